@@ -28,11 +28,16 @@ double Distance(const ScreenMap& map, int plane, const std::array<double, 4>& p)
     }
 }
 
-ProcessedVertex Lerp(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b, double t) {
+ProcessedVertex Lerp(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b, double t,
+                     ClippedPolygon* out) {
     ProcessedVertex r;
     for (int j = 0; j < 4; ++j) r.clip[j] = a.clip[j] + t * (b.clip[j] - a.clip[j]);
-    for (uint32_t k = 0; k < setup.attributeCount; ++k) r.attr[k] = a.attr[k] + t * (b.attr[k] - a.attr[k]);
     r.screen = ToScreen(setup.map, r.clip);
+    if (setup.attributeCount > 0) {
+        double* attr = out->attributes[out->used++].data();
+        for (uint32_t k = 0; k < setup.attributeCount; ++k) attr[k] = a.attr[k] + t * (b.attr[k] - a.attr[k]);
+        r.attr = attr;
+    }
     return r;
 }
 
@@ -55,7 +60,8 @@ Outcode ComputeOutcode(const ClipSetup& setup, const ProcessedVertex& v) {
 }
 
 void ClipTriangle(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b,
-                  const ProcessedVertex& c, std::vector<ProcessedVertex>* polygon) {
+                  const ProcessedVertex& c, ClippedPolygon* polygon) {
+    polygon->used = 0;
     std::vector<ProcessedVertex> current = {a, b, c};
     std::vector<ProcessedVertex> next;
     for (int plane = 0; plane < kPlaneCount && !current.empty(); ++plane) {
@@ -70,17 +76,21 @@ void ClipTriangle(const ClipSetup& setup, const ProcessedVertex& a, const Proces
             if ((dp >= 0) != (dq >= 0)) {
                 // Always from the inside end: an edge shared by two triangles then gets
                 // the same new vertex in both, and no crack or overlap opens along it.
+                if (polygon->used == polygon->attributes.size()) {
+                    polygon->vertices.clear();  // cannot happen for a convex polygon
+                    return;
+                }
                 if (dp >= 0) {
-                    next.push_back(Lerp(setup, p, q, dp / (dp - dq)));
+                    next.push_back(Lerp(setup, p, q, dp / (dp - dq), polygon));
                 } else {
-                    next.push_back(Lerp(setup, q, p, dq / (dq - dp)));
+                    next.push_back(Lerp(setup, q, p, dq / (dq - dp), polygon));
                 }
             }
         }
         if (next.size() < 3) next.clear();
         current.swap(next);
     }
-    *polygon = std::move(current);
+    polygon->vertices = std::move(current);
 }
 
 }  // namespace platform::d3d8::ref
