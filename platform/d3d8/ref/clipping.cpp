@@ -45,16 +45,24 @@ ProcessedVertex Lerp(const ClipSetup& setup, const ProcessedVertex& a, const Pro
 
 Outcode ComputeOutcode(const ClipSetup& setup, const ProcessedVertex& v) {
     if (!v.finite) return kNotFiniteBit;
+    // The planes of Distance(), written out.
+    const ScreenMap& m = setup.map;
+    const double x = v.clip[0], y = v.clip[1], z = v.clip[2], w = v.clip[3];
     Outcode code = 0;
-    for (int plane = 0; plane < kPlaneCount; ++plane)
-        if (Distance(setup.map, plane, v.clip) < 0) code |= Outcode(1) << plane;
-    if (v.clip[3] > 0) {
-        const double x = v.screen[0], y = v.screen[1];
+    if (w - kMinW < 0) code |= 0x01;
+    if (m.clipDepth && z < 0) code |= 0x02;
+    if (m.clipDepth && w - z < 0) code |= 0x04;
+    if (m.xScale * x + (m.xOffset + kGuardBand) * w < 0) code |= 0x08;
+    if ((kGuardBand - m.xOffset) * w - m.xScale * x < 0) code |= 0x10;
+    if (m.yScale * y + (m.yOffset + kGuardBand) * w < 0) code |= 0x20;
+    if ((kGuardBand - m.yOffset) * w - m.yScale * y < 0) code |= 0x40;
+    if (w > 0) {
+        const double sx = v.screen[0], sy = v.screen[1];
         // Pixel k covers [k - 0.5, k + 0.5).
-        if (x < setup.left - 0.5 - kRejectMargin) code |= 0x080;
-        if (x > setup.right - 0.5 + kRejectMargin) code |= 0x100;
-        if (y < setup.top - 0.5 - kRejectMargin) code |= 0x200;
-        if (y > setup.bottom - 0.5 + kRejectMargin) code |= 0x400;
+        if (sx < setup.left - 0.5 - kRejectMargin) code |= 0x080;
+        if (sx > setup.right - 0.5 + kRejectMargin) code |= 0x100;
+        if (sy < setup.top - 0.5 - kRejectMargin) code |= 0x200;
+        if (sy > setup.bottom - 0.5 + kRejectMargin) code |= 0x400;
     }
     return code;
 }
