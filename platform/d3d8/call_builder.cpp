@@ -14,10 +14,18 @@ std::string FloatText(float value) {
 std::string Join(const std::vector<std::string>& parts) {
     std::string joined;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) joined += ", ";
-        joined += parts[i];
+        if (i) joined.append(", ");
+        joined.append(parts[i]);
     }
     return joined;
+}
+
+// The parts joined with commas between `open` and `close`, as in "{1, 2}".
+std::string Enclosed(char open, const std::vector<std::string>& parts, char close) {
+    std::string text(1, open);
+    text.append(Join(parts));
+    text.push_back(close);
+    return text;
 }
 
 }  // namespace
@@ -57,7 +65,9 @@ CallBuilder& CallBuilder::Pointer(const void* pointer) {
 
 CallBuilder& CallBuilder::Resource(uint32_t id) {
     call_.ints.push_back(id);
-    Part(id ? "res#" + std::to_string(id) : std::string("null"));
+    std::string text = "null";
+    if (id) text = std::string("res#").append(std::to_string(id));
+    Part(std::move(text));
     return *this;
 }
 
@@ -73,7 +83,7 @@ CallBuilder& CallBuilder::Matrix(const D3DMATRIX* matrix) {
             call_.floats.push_back(matrix->m[row][column]);
             values.push_back(FloatText(matrix->m[row][column]));
         }
-    Part("[" + Join(values) + "]");
+    Part(Enclosed('[', values, ']'));
     return *this;
 }
 
@@ -86,9 +96,10 @@ CallBuilder& CallBuilder::Viewport(const D3DVIEWPORT8* viewport) {
     for (DWORD v : {viewport->X, viewport->Y, viewport->Width, viewport->Height}) call_.ints.push_back(v);
     call_.floats.push_back(viewport->MinZ);
     call_.floats.push_back(viewport->MaxZ);
-    Part("{" + Join({std::to_string(viewport->X), std::to_string(viewport->Y), std::to_string(viewport->Width),
-                     std::to_string(viewport->Height), FloatText(viewport->MinZ), FloatText(viewport->MaxZ)}) +
-         "}");
+    Part(Enclosed('{',
+                  {std::to_string(viewport->X), std::to_string(viewport->Y), std::to_string(viewport->Width),
+                   std::to_string(viewport->Height), FloatText(viewport->MinZ), FloatText(viewport->MaxZ)},
+                  '}'));
     return *this;
 }
 
@@ -116,7 +127,7 @@ CallBuilder& CallBuilder::Params(const D3DPRESENT_PARAMETERS* params) {
         call_.ints.push_back(field);
         texts.push_back(std::to_string(field));
     }
-    Part("{" + Join(texts) + "}");
+    Part(Enclosed('{', texts, '}'));
     return *this;
 }
 
@@ -130,10 +141,10 @@ CallBuilder& CallBuilder::Rects(DWORD count, const D3DRECT* rects) {
     for (DWORD i = 0; i < count; ++i) {
         const D3DRECT& r = rects[i];
         for (LONG v : {r.x1, r.y1, r.x2, r.y2}) call_.ints.push_back(v);
-        texts.push_back("{" + Join({std::to_string(r.x1), std::to_string(r.y1), std::to_string(r.x2),
-                                    std::to_string(r.y2)}) + "}");
+        texts.push_back(Enclosed(
+            '{', {std::to_string(r.x1), std::to_string(r.y1), std::to_string(r.x2), std::to_string(r.y2)}, '}'));
     }
-    Part("[" + Join(texts) + "]");
+    Part(Enclosed('[', texts, ']'));
     return *this;
 }
 
@@ -144,13 +155,16 @@ CallBuilder& CallBuilder::Rect(const RECT* rect) {
         return *this;
     }
     for (LONG v : {rect->left, rect->top, rect->right, rect->bottom}) call_.ints.push_back(v);
-    Part("{" + Join({std::to_string(rect->left), std::to_string(rect->top), std::to_string(rect->right),
-                     std::to_string(rect->bottom)}) + "}");
+    Part(Enclosed('{',
+                  {std::to_string(rect->left), std::to_string(rect->top), std::to_string(rect->right),
+                   std::to_string(rect->bottom)},
+                  '}'));
     return *this;
 }
 
 Call& CallBuilder::Finish() {
-    call_.text = call_.method + "(" + Join(parts_) + ")";
+    call_.text = call_.method;
+    call_.text.append(Enclosed('(', parts_, ')'));
     return call_;
 }
 
