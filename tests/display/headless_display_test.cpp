@@ -2,6 +2,7 @@
 // driving a whole message loop the way the program's main loop runs.
 #include <gtest/gtest.h>
 
+#include "platform/display/fullscreen_view.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "platform/win/win.h"
@@ -205,6 +206,50 @@ TEST(HeadlessPresent, KeepsTheLastImageOfKnownWindowsOnly) {
     EXPECT_EQ(d.PresentCount(stranger), 0u);
     EXPECT_EQ(&platform::display::Current(), &d);
     EXPECT_STREQ(platform::display::Current().Name(), "headless");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FullscreenView, ScalesByTheLargestWholeFactorCentredOnBlack) {
+    using platform::display::FitWholeScale;
+    struct Case {
+        uint32_t iw, ih, aw, ah, scale;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {640, 480, 1920, 1080, 2, 320, 60},
+        {640, 400, 1920, 1080, 2, 320, 140},
+        {1920, 1080, 1920, 1080, 1, 0, 0},
+        {800, 600, 1920, 1080, 1, 560, 240},
+        {2560, 1440, 1920, 1080, 0, 0, 0},
+        {0, 480, 1920, 1080, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        platform::display::Placement p = FitWholeScale(c.iw, c.ih, c.aw, c.ah);
+        EXPECT_EQ(p.scale, c.scale) << c.iw << "x" << c.ih;
+        EXPECT_EQ(p.x, c.x) << c.iw << "x" << c.ih;
+        EXPECT_EQ(p.y, c.y) << c.iw << "x" << c.ih;
+    }
+    // A 2 x 1 image on a 5 x 4 area: scale 2, at (0, 1), pixels doubled, the rest black.
+    Image composed = platform::display::ComposeOnArea(Image{2, 1, {0xA, 0xB}}, 5, 4);
+    EXPECT_EQ(composed.pixels, (std::vector<uint32_t>{0, 0, 0, 0, 0,          //
+                                                      0xA, 0xA, 0xB, 0xB, 0,  //
+                                                      0xA, 0xA, 0xB, 0xB, 0,  //
+                                                      0, 0, 0, 0, 0}));
+    Image clipped = platform::display::ComposeOnArea(Image{3, 1, {1, 2, 3}}, 2, 1);
+    EXPECT_EQ(clipped.pixels, (std::vector<uint32_t>{1, 2}));
+    Image broken = platform::display::ComposeOnArea(Image{3, 3, {1}}, 2, 2);
+    EXPECT_EQ(broken.pixels, (std::vector<uint32_t>{0, 0, 0, 0})) << "too few pixels: nothing is read";
+}
+
+TEST_F(HeadlessLoop, CloseWhenIdleEndsARunWithoutAScriptAfterItsFirstFrame) {
+    active = redraw = false;
+    HWND w = MakeWindow();
+    session.display.CloseWhenIdle();
+    EXPECT_EQ(Run(w), 0);
+    EXPECT_EQ(session.display.PresentCount(w), 1u);
 }
 
 }  // namespace
