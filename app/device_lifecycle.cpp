@@ -130,18 +130,10 @@ HRESULT GraphicsApp::ReleaseDeviceForRecreation() {
 
 HRESULT GraphicsApp::ForceWindowed() {
     if (!CurrentDeviceRecord().canDoWindowed) {
-        bool found = false;
-        for (UINT a = 0; a < adapterCount && !found; ++a) {
-            for (UINT d = 0; d < adapters[a].deviceCount; ++d) {
-                if (adapters[a].devices[d].canDoWindowed) {
-                    currentAdapter = a;
-                    adapters[a].currentDevice = d;
-                    found = true;
-                    break;
-                }
-            }
-        }
-        if (!found) return E_FAIL;
+        UINT adapter = 0, device = 0;
+        if (!FindFirstDevice(&DeviceRecord::canDoWindowed, &adapter, &device)) return E_FAIL;
+        currentAdapter = adapter;
+        adapters[adapter].currentDevice = device;
     }
 
     CurrentDeviceRecord().windowed = TRUE;

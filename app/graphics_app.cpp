@@ -30,6 +30,19 @@ ModeRecord& GraphicsApp::CurrentModeRecord() {
     return record.modes[record.currentMode];
 }
 
+bool GraphicsApp::FindFirstDevice(BOOL DeviceRecord::*flag, UINT* adapter, UINT* device) const {
+    for (UINT a = 0; a < adapterCount; ++a) {
+        for (UINT d = 0; d < adapters[a].deviceCount; ++d) {
+            if (adapters[a].devices[d].*flag) {
+                *adapter = a;
+                *device = d;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 HRESULT GraphicsApp::ApplyWindowStyle() {
     SetWindowLongA(mainWindow, GWL_STYLE, static_cast<LONG>(windowed ? windowStyle : FullscreenWindowStyle));
     return S_OK;

@@ -174,19 +174,11 @@ HRESULT GraphicsApp::BuildDeviceCatalogue() {
 
     if (adapterCount == 0) return AppErrNoUsableDevice;
 
-    bool chosen = false;
-    for (UINT a = 0; a < adapterCount && !chosen; ++a) {
-        for (UINT d = 0; d < adapters[a].deviceCount; ++d) {
-            if (adapters[a].devices[d].windowed) {
-                currentAdapter = a;
-                adapters[a].currentDevice = d;
-                windowed = TRUE;
-                chosen = true;
-                break;
-            }
-        }
-    }
-    if (!chosen) return AppErrDesktopModeUnusable;
+    UINT adapter = 0, device = 0;
+    if (!FindFirstDevice(&DeviceRecord::windowed, &adapter, &device)) return AppErrDesktopModeUnusable;
+    currentAdapter = adapter;
+    adapters[adapter].currentDevice = device;
+    windowed = TRUE;
 
     if (CurrentDeviceRecord().deviceType == D3DDEVTYPE_REF) {
         HRESULT warning = AppErrHardwareLacksFeaturesOnDesktop;

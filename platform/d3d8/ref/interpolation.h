@@ -1,0 +1,37 @@
+// Attribute interpolation at a pixel centre, once per pixel.
+//
+// The barycentric weights come from the exact integer edge functions at the centre
+// (so they describe the snapped triangle), and each vertex's weight is scaled by its
+// 1/w: the result is perspective-correct. Centres outside the triangle extrapolate
+// the same planes. Flat shading takes the colours of the flat-shading vertex.
+//
+// It also gives the screen-space derivatives of a texture coordinate pair, which the
+// sampler needs only to choose between the minification and magnification filter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/d3d8/ref/triangle_setup.h"
+
+namespace platform::d3d8::ref {
+
+// Per-pixel weights of the three vertices; their sum is 1.
+struct PixelWeights {
+    std::array<double, 3> w{};
+};
+
+PixelWeights WeightsAt(const SetupTriangle& t, const int64_t centre[3]);
+
+// Interpolated attribute `index`.
+inline double Interpolate(const SetupTriangle& t, const PixelWeights& pw, uint32_t index) {
+    return pw.w[0] * t.v[0]->attr[index] + pw.w[1] * t.v[1]->attr[index] + pw.w[2] * t.v[2]->attr[index];
+}
+
+// Derivatives of attribute pair (index, index + 1) per pixel step in x and in y, at the centre.
+struct Derivatives {
+    double dudx = 0, dvdx = 0, dudy = 0, dvdy = 0;
+};
+Derivatives DerivativesAt(const SetupTriangle& t, const int64_t centre[3], uint32_t index);
+
+}  // namespace platform::d3d8::ref

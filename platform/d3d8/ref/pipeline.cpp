@@ -1,0 +1,197 @@
+#include "platform/d3d8/ref/pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/d3d8/ref/alpha_test.h"
+#include "platform/d3d8/ref/interpolation.h"
+#include "platform/d3d8/ref/resources.h"
+
+namespace platform::d3d8::ref {
+namespace {
+
+uint8_t RoundChannel(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return uint8_t(std::floor(v + 0.5));
+}
+
+Colour ColourAttr(const std::array<double, kMaxAttributes>& attr, uint32_t base) {
+    return Colour{RoundChannel(attr[base]), RoundChannel(attr[base + 1]), RoundChannel(attr[base + 2]),
+                  RoundChannel(attr[base + 3])};
+}
+
+// The per-pixel and per-sample part of the pipeline.
+class PixelPipeline final : public FragmentSink {
+public:
+    PixelPipeline(const DrawSetup& setup, RenderTarget* target) : s_(setup), target_(target) {}
+
+    void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3], uint32_t mask) override {
+        const PixelWeights pw = WeightsAt(t, centre);
+        StageInputs in;
+        in.factor = s_.factor;
+        if (s_.flatShading) {
+            in.diffuse = ColourAttr(t.flat->attr, kDiffuseAttr);
+            in.specular = ColourAttr(t.flat->attr, kSpecularAttr);
+        } else {
+            in.diffuse = InterpolatedColour(t, pw, kDiffuseAttr, s_.layout.hasDiffuse, Colour{255, 255, 255, 255});
+            in.specular = InterpolatedColour(t, pw, kSpecularAttr, s_.layout.hasSpecular, Colour{0, 0, 0, 0});
+        }
+        std::array<Colour, kStageCount> texels;
+        for (uint32_t i = 0; i < s_.stageCount; ++i)
+            if (s_.readsTexture[i]) texels[i] = SampleStage(t, pw, centre, i);
+        in.texture = texels.data();
+        const Colour colour = RunStages(s_.stages.data(), s_.stageCount, in);
+        if (s_.alphaTest && !PassesAlphaTest(s_.alphaFunc, colour.a, s_.alphaRef)) return;
+        Colour* samples = target_->Pixel(uint32_t(x), uint32_t(y));
+        for (uint32_t i = 0; i < target_->samples; ++i)
+            if (mask & (1u << i)) samples[i] = MergeSample(s_.merge, colour, samples[i], uint32_t(x), uint32_t(y));
+    }
+
+private:
+    static Colour InterpolatedColour(const SetupTriangle& t, const PixelWeights& pw, uint32_t base, bool present,
+                                     Colour absent) {
+        if (!present) return absent;
+        return Colour{RoundChannel(Interpolate(t, pw, base)), RoundChannel(Interpolate(t, pw, base + 1)),
+                      RoundChannel(Interpolate(t, pw, base + 2)), RoundChannel(Interpolate(t, pw, base + 3))};
+    }
+
+    Colour SampleStage(const SetupTriangle& t, const PixelWeights& pw, const int64_t centre[3], uint32_t stage) {
+        const TextureView& view = s_.textures[stage];
+        if (!view.bits) return Colour{255, 255, 255, 255};  // no texture bound
+        const uint32_t set = s_.texCoordSet[stage];
+        double u = 0, v = 0;
+        if (set < s_.layout.texCoordSets) {
+            u = Interpolate(t, pw, TexAttr(set));
+            v = Interpolate(t, pw, TexAttr(set) + 1);
+        }
+        const SamplerState& sampler = s_.samplers[stage];
+        D3DTEXTUREFILTERTYPE filter = sampler.magFilter;
+        if (sampler.minFilter != sampler.magFilter) {
+            double rho = 0;
+            if (set < s_.layout.texCoordSets) {
+                const Derivatives d = DerivativesAt(t, centre, TexAttr(set));
+                const double rx = std::hypot(d.dudx * view.width, d.dvdx * view.height);
+                const double ry = std::hypot(d.dudy * view.width, d.dvdy * view.height);
+                rho = std::max(rx, ry);
+            }
+            filter = Magnifies(rho) ? sampler.magFilter : sampler.minFilter;
+        }
+        return SampleTexture(view, sampler, filter, u, v);
+    }
+
+    const DrawSetup& s_;
+    RenderTarget* target_;
+};
+
+D3DTEXTUREFILTERTYPE FilterOf(DWORD value) {
+    // Anisotropic filtering is done as linear.
+    return value == D3DTEXF_POINT ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+}
+
+}  // namespace
+
+HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSetup* out) {
+    DrawSetup s;
+    if (!DecodeVertexFormat(st.vertexShader, &s.layout)) return D3DERR_INVALIDCALL;
+    if (st.render[D3DRS_FILLMODE] != D3DFILL_SOLID) return D3DERR_INVALIDCALL;
+    s.transform = CombineTransforms(st.transform[kWorldSlot], st.transform[kViewSlot], st.transform[kProjectionSlot]);
+
+    const D3DVIEWPORT8& vp = st.viewport;
+    s.clip.map = ScreenMapFor(s.layout, vp);
+    s.clip.left = int32_t(vp.X);
+    s.clip.top = int32_t(vp.Y);
+    s.clip.right = int32_t(std::min<uint64_t>(uint64_t(vp.X) + vp.Width, target.width));
+    s.clip.bottom = int32_t(std::min<uint64_t>(uint64_t(vp.Y) + vp.Height, target.height));
+    s.clip.attributeCount = TexAttr(s.layout.texCoordSets);
+
+    s.raster.samples = target.samples;
+    s.raster.centreOnly = target.samples > 1 && !st.render[D3DRS_MULTISAMPLEANTIALIAS];
+    s.raster.sampleMask = st.render[D3DRS_MULTISAMPLEMASK];
+    s.raster.left = s.clip.left;
+    s.raster.top = s.clip.top;
+    s.raster.right = s.clip.right;
+    s.raster.bottom = s.clip.bottom;
+    s.cull = D3DCULL(st.render[D3DRS_CULLMODE]);
+    s.flatShading = st.render[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+
+    for (uint32_t i = 0; i < kStageCount; ++i) {
+        const auto& ts = st.stage[i];
+        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+        StageSetup& stage = s.stages[i];
+        stage.colourOp = D3DTEXTUREOP(ts[D3DTSS_COLOROP]);
+        stage.colourArg1 = ts[D3DTSS_COLORARG1];
+        stage.colourArg2 = ts[D3DTSS_COLORARG2];
+        stage.alphaOp = D3DTEXTUREOP(ts[D3DTSS_ALPHAOP]);
+        stage.alphaArg1 = ts[D3DTSS_ALPHAARG1];
+        stage.alphaArg2 = ts[D3DTSS_ALPHAARG2];
+        stage.resultArg = ts[D3DTSS_RESULTARG];
+        s.readsTexture[i] = StageReadsTexture(stage);
+        if (const Texture* tex = st.texture[i]) {
+            s.textures[i] = TextureView{tex->LevelBits(0), tex->LevelWidth(0), tex->LevelHeight(0), tex->LevelPitch(0),
+                                        tex->Format()};
+        }
+        SamplerState& sampler = s.samplers[i];
+        sampler.magFilter = FilterOf(ts[D3DTSS_MAGFILTER]);
+        sampler.minFilter = FilterOf(ts[D3DTSS_MINFILTER]);
+        sampler.addressU = D3DTEXTUREADDRESS(ts[D3DTSS_ADDRESSU]);
+        sampler.addressV = D3DTEXTUREADDRESS(ts[D3DTSS_ADDRESSV]);
+        sampler.border = FromD3DColor(ts[D3DTSS_BORDERCOLOR]);
+        s.texCoordSet[i] = ts[D3DTSS_TEXCOORDINDEX] & 0xffff;
+        s.stageCount = i + 1;
+    }
+    s.factor = FromD3DColor(st.render[D3DRS_TEXTUREFACTOR]);
+
+    s.alphaTest = st.render[D3DRS_ALPHATESTENABLE] != FALSE;
+    s.alphaFunc = D3DCMPFUNC(st.render[D3DRS_ALPHAFUNC]);
+    s.alphaRef = st.render[D3DRS_ALPHAREF];
+
+    s.merge.blend = st.render[D3DRS_ALPHABLENDENABLE] != FALSE;
+    s.merge.source = D3DBLEND(st.render[D3DRS_SRCBLEND]);
+    s.merge.destination = D3DBLEND(st.render[D3DRS_DESTBLEND]);
+    s.merge.operation = st.render[D3DRS_BLENDOP];
+    s.merge.writeMask = st.render[D3DRS_COLORWRITEENABLE] & 0xf;
+    s.merge.dither = st.render[D3DRS_DITHERENABLE] != FALSE;
+    s.merge.format = target.format;
+    *out = s;
+    return D3D_OK;
+}
+
+void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* data,
+             uint32_t stride, RenderTarget* target) {
+    const uint64_t vertexCount = VertexCountFor(type, primitiveCount);
+    if (vertexCount < 3) return;
+    std::vector<ProcessedVertex> vertices;
+    ProcessVertices(setup.layout, setup.transform, setup.clip.map, data, stride, uint32_t(vertexCount), &vertices);
+    std::vector<Outcode> codes(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) codes[i] = ComputeOutcode(setup.clip, vertices[i]);
+
+    PixelPipeline pixels(setup, target);
+    std::vector<SetupTriangle> triangles;
+    std::vector<ProcessedVertex> polygon;
+    std::vector<const ProcessedVertex*> corners;
+    for (uint32_t k = 0; k < primitiveCount; ++k) {
+        const AssembledTriangle tri = AssembleTriangle(type, k);
+        const ProcessedVertex* flat = &vertices[tri.flat];
+        triangles.clear();
+        switch (Classify(codes[tri.v0], codes[tri.v1], codes[tri.v2])) {
+        case ClipResult::Reject: continue;
+        case ClipResult::Inside: {
+            const ProcessedVertex* three[3] = {&vertices[tri.v0], &vertices[tri.v1], &vertices[tri.v2]};
+            SetupPolygon(three, flat, setup.cull, &triangles);
+            break;
+        }
+        case ClipResult::Clipped: {
+            ClipTriangle(setup.clip, vertices[tri.v0], vertices[tri.v1], vertices[tri.v2], &polygon);
+            corners.clear();
+            for (const ProcessedVertex& v : polygon) corners.push_back(&v);
+            SetupPolygon(corners, flat, setup.cull, &triangles);
+            break;
+        }
+        }
+        for (const SetupTriangle& t : triangles) RasterizeTriangle(setup.raster, t, pixels);
+    }
+}
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,57 @@
+// The pipeline of one draw call: takes a snapshot of the device state that matters
+// for drawing (DrawSetup) and runs the stages in order over the draw's vertices:
+// vertex processing, clipping, triangle setup, rasterization, then per pixel
+// interpolation, texture sampling, texture stages and the alpha test, and per sample
+// the output merger. Triangles are drawn strictly one after another in primitive
+// order, so the result is deterministic.
+//
+// It checks nothing about the call's arguments: the device has done that.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/ref/clipping.h"
+#include "platform/d3d8/ref/output_merger.h"
+#include "platform/d3d8/ref/rasterizer.h"
+#include "platform/d3d8/ref/render_target.h"
+#include "platform/d3d8/ref/sampler.h"
+#include "platform/d3d8/ref/state.h"
+#include "platform/d3d8/ref/texture_stages.h"
+#include "platform/d3d8/ref/vertex_processing.h"
+
+namespace platform::d3d8::ref {
+
+struct DrawSetup {
+    VertexLayout layout;
+    Matrix transform{};
+    ClipSetup clip;
+    RasterConfig raster;
+    D3DCULL cull = D3DCULL_CCW;
+    bool flatShading = false;
+
+    uint32_t stageCount = 0;  // stages before the first disabled one
+    std::array<StageSetup, kStageCount> stages{};
+    std::array<bool, kStageCount> readsTexture{};
+    std::array<TextureView, kStageCount> textures{};  // bits null: no texture bound
+    std::array<SamplerState, kStageCount> samplers{};
+    std::array<uint32_t, kStageCount> texCoordSet{};
+    Colour factor;
+
+    bool alphaTest = false;
+    D3DCMPFUNC alphaFunc = D3DCMP_ALWAYS;
+    DWORD alphaRef = 0;
+    MergeState merge;
+};
+
+// Builds the snapshot; fails with D3DERR_INVALIDCALL for what the device does not
+// draw (fill modes other than solid, a vertex shader that is no vertex format).
+HRESULT BuildDrawSetup(const DeviceState& state, const RenderTarget& target, DrawSetup* setup);
+
+// Draws `primitiveCount` triangles of `type` from `vertices` (`stride` bytes apart,
+// all readable) into `target`.
+void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
+             uint32_t stride, RenderTarget* target);
+
+}  // namespace platform::d3d8::ref

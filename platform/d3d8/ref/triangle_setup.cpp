@@ -1,0 +1,98 @@
+#include "platform/d3d8/ref/triangle_setup.h"
+
+#include <cmath>
+
+namespace platform::d3d8::ref {
+namespace {
+
+int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+// Builds the edge equations of a clockwise (area2 > 0) triangle.
+SetupTriangle MakeTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
+                           const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
+                           int64_t area2) {
+    SetupTriangle t;
+    t.x = x;
+    t.y = y;
+    t.v = v;
+    t.flat = flat;
+    t.area2 = area2;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        // Edge from vertex j to vertex k; the triangle's inside is where E > 0.
+        const int64_t dx = x[k] - x[j], dy = y[k] - y[j];
+        t.a[i] = -dy;
+        t.b[i] = dx;
+        t.c[i] = dy * x[j] - dx * y[j];
+        // With y downward and the inside on the positive side, a top edge runs in +x
+        // and a left edge runs upward (-y).
+        const bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+        t.bias[i] = topLeft ? 0 : -1;
+    }
+    return t;
+}
+
+}  // namespace
+
+uint64_t VertexCountFor(D3DPRIMITIVETYPE type, uint64_t count) {
+    if (count == 0) return 0;
+    switch (type) {
+    case D3DPT_TRIANGLELIST: return 3 * count;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return count + 2;
+    default: return 0;
+    }
+}
+
+AssembledTriangle AssembleTriangle(D3DPRIMITIVETYPE type, uint32_t index) {
+    switch (type) {
+    case D3DPT_TRIANGLESTRIP:
+        if (index & 1) return {index + 1, index, index + 2, index};
+        return {index, index + 1, index + 2, index};
+    case D3DPT_TRIANGLEFAN: return {0, index + 1, index + 2, index + 1};
+    default: return {3 * index, 3 * index + 1, 3 * index + 2, 3 * index};
+    }
+}
+
+int64_t SnapCoordinate(double value) {
+    const double scaled = value * 256.0;
+    const double below = std::floor(scaled);
+    const double rest = scaled - below;
+    int64_t r = int64_t(below);
+    if (rest > 0.5 || (rest == 0.5 && (r & 1))) ++r;
+    return r;
+}
+
+void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const ProcessedVertex* flat, D3DCULL cull,
+                  std::vector<SetupTriangle>* out) {
+    const size_t n = polygon.size();
+    if (n < 3) return;
+    // Up to three plus one vertex per clip plane.
+    std::array<int64_t, 16> sx{}, sy{};
+    if (n > sx.size()) return;
+    for (size_t i = 0; i < n; ++i) {
+        sx[i] = SnapCoordinate(polygon[i]->screen[0]);
+        sy[i] = SnapCoordinate(polygon[i]->screen[1]);
+    }
+    int64_t total = 0;
+    for (size_t i = 1; i + 1 < n; ++i) total += Cross(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1]);
+    if (total == 0) return;
+    // total > 0: clockwise on the y-down screen.
+    if (cull == D3DCULL_CCW && total < 0) return;
+    if (cull == D3DCULL_CW && total > 0) return;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        int64_t area = Cross(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1]);
+        if (area == 0 || (area > 0) != (total > 0)) continue;
+        if (area > 0) {
+            out->push_back(MakeTriangle({sx[0], sx[i], sx[i + 1]}, {sy[0], sy[i], sy[i + 1]},
+                                        {polygon[0], polygon[i], polygon[i + 1]}, flat, area));
+        } else {
+            out->push_back(MakeTriangle({sx[0], sx[i + 1], sx[i]}, {sy[0], sy[i + 1], sy[i]},
+                                        {polygon[0], polygon[i + 1], polygon[i]}, flat, -area));
+        }
+    }
+}
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,61 @@
+// Triangle setup: primitive assembly, snapping, culling and edge equations.
+//
+// Assembly turns triangle lists, strips and fans into vertex index triples. Strip
+// triangles alternate their vertex order (k, k+1, k+2) and (k+1, k, k+2) so that all
+// keep the winding of the first; the flat-shading vertex is k for lists and strips
+// and k+1 for fans.
+//
+// Setup snaps screen positions to 1/256 pixel (round to nearest, ties to even),
+// measures the winding on the y-down screen, culls (D3DCULL_CCW removes triangles
+// that run counter-clockwise on the screen, D3DCULL_CW clockwise ones) and builds
+// three 64-bit integer edge equations with the top-left rule folded into a bias.
+// A clipped polygon is split into a fan; its pieces are culled by the winding of the
+// whole polygon, and pieces that snapping flattened or turned over are dropped.
+//
+// Not done here: point and line primitives, wireframe and point fill modes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/ref/vertex_processing.h"
+
+namespace platform::d3d8::ref {
+
+// One assembled triangle: vertex indices in primitive order and the flat-shading vertex.
+struct AssembledTriangle {
+    uint32_t v0, v1, v2;
+    uint32_t flat;
+};
+
+// Number of vertices `count` primitives of `type` read; 0 for types that are not triangles.
+uint64_t VertexCountFor(D3DPRIMITIVETYPE type, uint64_t count);
+
+// Triangle `index` of a list, strip or fan.
+AssembledTriangle AssembleTriangle(D3DPRIMITIVETYPE type, uint32_t index);
+
+// Rounds a screen coordinate to the nearest 1/256 pixel, ties to even. The value
+// must lie inside the guard band.
+int64_t SnapCoordinate(double value);
+
+struct SetupTriangle {
+    std::array<int64_t, 3> x{}, y{};                // snapped, 1/256 pixel, clockwise on the screen
+    std::array<const ProcessedVertex*, 3> v{};      // the vertices in that order
+    const ProcessedVertex* flat = nullptr;          // flat-shading vertex
+    int64_t area2 = 0;                              // twice the area in (1/256 pixel)^2, > 0
+    // Edge i is the edge opposite vertex i: E_i(p) = a[i] * px + b[i] * py + c[i]
+    // (p in 1/256 pixel) is area2 at vertex i and 0 on the edge. A point is covered
+    // when E_i(p) + bias[i] >= 0 for every edge; bias is 0 on top and left edges, -1
+    // elsewhere, so points on the edge between two triangles belong to exactly one.
+    std::array<int64_t, 3> a{}, b{}, c{}, bias{};
+};
+
+// Snaps and culls a convex polygon (three or more vertices, in primitive order) and
+// appends its triangles to `out`.
+void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const ProcessedVertex* flat, D3DCULL cull,
+                  std::vector<SetupTriangle>* out);
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,158 @@
+#include "platform/d3d8/ref/vertex_processing.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace platform::d3d8::ref {
+namespace {
+
+constexpr DWORD kPointSizeBit = 0x020;
+constexpr DWORD kLastBetaUByte4 = 0x1000;
+constexpr DWORD kReservedBits = 0x001 | 0xe000;
+
+float ReadFloat(const uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+uint32_t ReadColour(const uint8_t* p) {
+    uint32_t c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+
+void StoreColour(uint32_t c, double* attr) {
+    attr[0] = double((c >> 16) & 0xff);
+    attr[1] = double((c >> 8) & 0xff);
+    attr[2] = double(c & 0xff);
+    attr[3] = double(c >> 24);
+}
+
+}  // namespace
+
+bool DecodeVertexFormat(DWORD fvf, VertexLayout* layout) {
+    VertexLayout l;
+    l.fvf = fvf;
+    if (fvf & kReservedBits) return false;
+    uint32_t offset = 0;
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    if (position == 0) return false;
+    if (position == D3DFVF_XYZRHW) {
+        l.preTransformed = true;
+        offset = 16;
+    } else {
+        // XYZ (0x2) and XYZB1..XYZB5 (0x6..0xE): three floats and 0..5 blend weights.
+        offset = 12 + 4 * ((position - D3DFVF_XYZ) / 2);
+    }
+    if ((fvf & kLastBetaUByte4) && (l.preTransformed || position == D3DFVF_XYZ)) return false;
+    if (fvf & D3DFVF_NORMAL) offset += 12;
+    if (fvf & kPointSizeBit) offset += 4;
+    if (fvf & D3DFVF_DIFFUSE) {
+        l.hasDiffuse = true;
+        l.diffuseOffset = offset;
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        l.hasSpecular = true;
+        l.specularOffset = offset;
+        offset += 4;
+    }
+    l.texCoordSets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (l.texCoordSets > kMaxTexCoordSets) return false;
+    for (uint32_t k = 0; k < l.texCoordSets; ++k) {
+        // Two bits per set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
+        const uint32_t code = (fvf >> (16 + 2 * k)) & 3;
+        const uint32_t components = code == 0 ? 2 : code == 1 ? 3 : code == 2 ? 4 : 1;
+        l.texOffset[k] = offset;
+        l.texComponents[k] = components;
+        offset += 4 * components;
+    }
+    l.size = offset;
+    *layout = l;
+    return true;
+}
+
+ScreenMap ScreenMapFor(const VertexLayout& layout, const D3DVIEWPORT8& viewport) {
+    ScreenMap map;
+    if (layout.preTransformed) {
+        map.clipDepth = false;
+        return map;
+    }
+    // Clip [-1, 1] maps onto [X, X + Width]; pixel centres lie at integer coordinates,
+    // so clip x = -1 is the centre of the viewport's first pixel column. y flips so
+    // that clip y = +1 is the top.
+    const double halfWidth = double(viewport.Width) / 2;
+    const double halfHeight = double(viewport.Height) / 2;
+    map.xScale = halfWidth;
+    map.xOffset = double(viewport.X) + halfWidth;
+    map.yScale = -halfHeight;
+    map.yOffset = double(viewport.Y) + halfHeight;
+    map.zScale = double(viewport.MaxZ) - double(viewport.MinZ);
+    map.zOffset = double(viewport.MinZ);
+    return map;
+}
+
+Matrix CombineTransforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection) {
+    auto multiply = [](const Matrix& a, const Matrix& b) {
+        Matrix r{};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k) r[i][j] += a[i][k] * b[k][j];
+        return r;
+    };
+    auto widen = [](const D3DMATRIX& m) {
+        Matrix r{};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) r[i][j] = double(m.m[i][j]);
+        return r;
+    };
+    return multiply(multiply(widen(world), widen(view)), widen(projection));
+}
+
+std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>& clip) {
+    const double rhw = 1.0 / clip[3];
+    return {map.xOffset + map.xScale * (clip[0] * rhw), map.yOffset + map.yScale * (clip[1] * rhw),
+            map.zOffset + map.zScale * (clip[2] * rhw), rhw};
+}
+
+void ProcessVertices(const VertexLayout& layout, const Matrix& m, const ScreenMap& map, const uint8_t* data,
+                     uint32_t stride, uint32_t count, std::vector<ProcessedVertex>* out) {
+    out->resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* v = data + size_t(i) * stride;
+        ProcessedVertex& p = (*out)[i];
+        const double x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8);
+        if (layout.preTransformed) {
+            const double rhw = ReadFloat(v + 12);
+            const double w = 1.0 / rhw;
+            p.clip = {x * w, y * w, z * w, w};
+            p.screen = {x, y, z, rhw};
+            p.finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w) && rhw > 0;
+        } else {
+            for (int j = 0; j < 4; ++j) p.clip[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
+            p.finite = std::isfinite(p.clip[0]) && std::isfinite(p.clip[1]) && std::isfinite(p.clip[2]) &&
+                       std::isfinite(p.clip[3]);
+            if (p.clip[3] > 0) p.screen = ToScreen(map, p.clip);
+        }
+        if (layout.hasDiffuse) {
+            StoreColour(ReadColour(v + layout.diffuseOffset), &p.attr[kDiffuseAttr]);
+        } else {
+            StoreColour(0xffffffffu, &p.attr[kDiffuseAttr]);
+        }
+        if (layout.hasSpecular) {
+            StoreColour(ReadColour(v + layout.specularOffset), &p.attr[kSpecularAttr]);
+        } else {
+            StoreColour(0, &p.attr[kSpecularAttr]);
+        }
+        for (uint32_t k = 0; k < layout.texCoordSets; ++k) {
+            const uint8_t* t = v + layout.texOffset[k];
+            const double u = ReadFloat(t);
+            const double tv = layout.texComponents[k] >= 2 ? double(ReadFloat(t + 4)) : 0.0;
+            p.attr[TexAttr(k)] = u;
+            p.attr[TexAttr(k) + 1] = tv;
+        }
+    }
+}
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,84 @@
+// Vertex processing: decodes fixed-function vertex formats (FVF codes) and turns the
+// vertices of a draw into clip-space positions with their attributes.
+//
+// Positions of D3DFVF_XYZ (and the XYZB blend-weight forms, whose weights are
+// skipped) are row vectors multiplied by world, view and projection, in double
+// precision. D3DFVF_XYZRHW vertices are already on the screen: they are given the
+// clip-space form (x/rhw, y/rhw, z/rhw, 1/rhw) under an identity screen mapping, so
+// that clipping treats both kinds alike.
+//
+// Attributes: the diffuse and specular colours (8-bit channels as 0..255; a vertex
+// without diffuse colour is opaque white, without specular black) and up to eight
+// texture coordinate sets (u, v; one-component sets have v = 0, the third and fourth
+// components are ignored).
+//
+// Not done here: lighting (the device does not compute it; vertex colours are used
+// as they are whatever D3DRS_LIGHTING says), vertex blending, fog, point sizes,
+// texture transforms and texture coordinate generation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+
+namespace platform::d3d8::ref {
+
+constexpr uint32_t kMaxTexCoordSets = 8;
+constexpr uint32_t kMaxAttributes = 8 + 2 * kMaxTexCoordSets;  // diffuse, specular, texture coordinates
+
+struct VertexLayout {
+    DWORD fvf = 0;
+    uint32_t size = 0;  // bytes of one vertex
+    bool preTransformed = false;
+    bool hasDiffuse = false;
+    bool hasSpecular = false;
+    uint32_t diffuseOffset = 0;
+    uint32_t specularOffset = 0;
+    uint32_t texCoordSets = 0;
+    std::array<uint32_t, kMaxTexCoordSets> texOffset{};
+    std::array<uint32_t, kMaxTexCoordSets> texComponents{};
+};
+
+// Decodes a vertex format; false when it has no position or bits this device does not know.
+bool DecodeVertexFormat(DWORD fvf, VertexLayout* layout);
+
+// Where each attribute lives in ProcessedVertex::attr: diffuse r, g, b, a at 0..3,
+// specular at 4..7, texture set k's u, v at 8 + 2k.
+constexpr uint32_t kDiffuseAttr = 0;
+constexpr uint32_t kSpecularAttr = 4;
+constexpr uint32_t TexAttr(uint32_t set) { return 8 + 2 * set; }
+
+struct ProcessedVertex {
+    std::array<double, 4> clip{};    // x, y, z, w
+    std::array<double, 4> screen{};  // x, y, z, 1/w on the screen; meaningful while w > 0
+    bool finite = true;              // false when any position input was NaN or infinite
+    std::array<double, kMaxAttributes> attr{};
+};
+
+// Maps clip space to the screen: x_screen = (xScale * x + xOffset * w) / w, likewise y.
+struct ScreenMap {
+    double xScale = 1, xOffset = 0, yScale = 1, yOffset = 0;
+    double zScale = 1, zOffset = 0;
+    bool clipDepth = true;  // transformed vertices are clipped to 0 <= z <= w; screen vertices are not
+};
+
+// The screen mapping for a draw: the viewport transform for transformed vertices,
+// the identity for screen-space ones.
+ScreenMap ScreenMapFor(const VertexLayout& layout, const D3DVIEWPORT8& viewport);
+
+// The combined world x view x projection matrix, in double precision.
+using Matrix = std::array<std::array<double, 4>, 4>;
+Matrix CombineTransforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection);
+
+// The screen position of a clip-space position under `map` (w must be positive).
+std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>& clip);
+
+// Processes `count` vertices that start at `data` and lie `stride` bytes apart.
+// The caller has checked that they are all readable. Screen-space vertices keep
+// their given screen position exactly.
+void ProcessVertices(const VertexLayout& layout, const Matrix& transform, const ScreenMap& map,
+                     const uint8_t* data, uint32_t stride, uint32_t count, std::vector<ProcessedVertex>* out);
+
+}  // namespace platform::d3d8::ref
