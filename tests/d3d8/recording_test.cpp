@@ -10,6 +10,8 @@
 #include "platform/d3d8/recording.h"
 #include "platform/d3d8/standin.h"
 #include "tests/d3d8/com_ref.h"
+#include "tests/d3d8/test_window.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ D3DPRESENT_PARAMETERS Windowed512x384(HWND window) {
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override {
+        window_ = tessary_test::CreateTestWindow();
+        ASSERT_NE(window_, nullptr);
         standIn_.Adapter("Card").Desktop(1024, 768, D3DFMT_X8R8G8B8).StandardModes().Hal().Ref();
         d3d_.Reset(recorder_.Wrap(standIn_.Create()));
         ASSERT_TRUE(d3d_);
@@ -48,6 +52,7 @@ protected:
         return device;
     }
 
+    tessary::testing::HeadlessSession session_;
     HWND window_ = nullptr;
     StandIn standIn_;
     Recorder recorder_;
