@@ -149,7 +149,7 @@ TEST_F(Recording, ResourcesKeepTheirIdAndANewResourceGetsANewOne) {
     EXPECT_EQ(sets[2].Int(1), 0);
 }
 
-TEST_F(Recording, PauseStopsTheLogAndTheHelpersFindCalls) {
+TEST_F(Recording, PauseStopsTheLogAndTheQueriesFindCalls) {
     ComRef<IDirect3DDevice8> device(CreateDevice());
     recorder_.Clear();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
