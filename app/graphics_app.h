@@ -93,6 +93,9 @@ public:
     AdapterRecord& CurrentAdapterRecord() { return adapters[currentAdapter]; }
     DeviceRecord& CurrentDeviceRecord();
     ModeRecord& CurrentModeRecord();
+    // The first device in catalogue order (adapters, then their devices) whose `flag`
+    // is set; false when there is none.
+    bool FindFirstDevice(BOOL DeviceRecord::*flag, UINT* adapter, UINT* device) const;
 
     // ---- data model, in declared order --------------------------------------------------
     AdapterRecord adapters[MaxAdapters]{};  // the device catalogue

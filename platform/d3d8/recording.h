@@ -20,6 +20,9 @@
 //   D3DVIEWPORT8 as X, Y, Width, Height in `ints` and MinZ, MaxZ in `floats`;
 //   D3DMATRIX as its 16 floats, row by row, in `floats`;
 //   Clear's rectangles as x1, y1, x2, y2 of each of the `count` rectangles in `ints`.
+// So CreateDevice logs adapter, type, focus window, flags, 1, the 13 present
+// parameters and the out-pointer (the type is ints[1]); CreateVertexBuffer logs
+// length, usage, FVF, pool and the out-pointer (the pool is ints[3]).
 // `text` shows the same arguments readably: numbers in decimal (Clear's colour in
 // hex), "null", "ptr", "res#3" for resources, "{...}" for records, "[...]" for
 // matrices; for example "SetRenderState(27, 1)" or
@@ -33,11 +36,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -54,8 +57,12 @@ struct Call {
     std::string text;             // "SetRenderState(27, 1)"
     HRESULT result = D3D_OK;      // the result; the count for AddRef, Release and the Get...Count calls
     bool faulted = false;         // the result came from a fault or a script, not the inner object
-    uint32_t created = 0;         // the device number or resource id the call handed out, else 0
+    // What the call handed out: the device number (CreateDevice), the resource id
+    // (CreateTexture, CreateVertexBuffer, GetBackBuffer, GetTexture, GetStreamSource)
+    // or the state-block token (EndStateBlock, CreateStateBlock); else 0.
+    uint32_t created = 0;
 
+    // Integer argument `index`, or -1 when the call has no such argument.
     int64_t Int(size_t index) const { return index < ints.size() ? ints[index] : -1; }
 };
 

@@ -14,11 +14,14 @@
 //
 // Objects made by Create or Factory share the configuration: a change made after
 // they were made (a new desktop mode, a check result) shows in their next call.
-// CreateDevice makes a real reference device underneath, whatever device type was
-// asked for, so a scene can render on a stand-in "HAL".
+// CreateDevice first checks what the real object checks (device_validation.h: caps
+// for the vertex processing asked for, windowed rendering, a fullscreen mode of the
+// adapter, the format and multisample checks, all by this stand-in's answers), then
+// makes a real reference device underneath, whatever device type was asked for, so
+// a scene can render on a stand-in "HAL". That device must be able to render the
+// back-buffer format and sample count asked for, or it refuses the parameters.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>

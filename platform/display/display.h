@@ -51,6 +51,7 @@ struct WindowState {
     bool fullscreen = false;   // a popup window covering its monitor
     bool isDialog = false;
     HWND owner = nullptr;
+    SIZE minTrackSize{};       // the smallest outer size a user may drag the window to
 };
 
 enum Modifier : uint32_t { ModShift = 1, ModControl = 2, ModAlt = 4 };
@@ -75,6 +76,13 @@ public:
     // Dialog controls, acted on by the user (a pick in a combo box, a button click).
     virtual void ComboPick(HWND control, int index) = 0;
     virtual void ButtonClick(HWND control) = 0;
+
+    // The state of the window layer's queue, for displays that act on their own
+    // (a scripted headless display acts only when the program is idle).
+    // True when no posted message, quit or paint is waiting.
+    virtual bool QueueEmpty() const { return true; }
+    // How many times the program looked for a message and found none.
+    virtual uint64_t IdleTurns() const { return 0; }
 };
 
 class Display {
@@ -114,6 +122,9 @@ public:
     virtual bool PopupMenuOpen() const = 0;
     virtual void OpenDialog(HWND dialog) = 0;   // the dialog window and its controls exist in platform/win
     virtual void CloseDialog(HWND dialog) = 0;  // EndDialog was called
+    // A control of an open dialog changed (items, selection, check or enabled
+    // state); read them again through platform::win::DialogControls.
+    virtual void DialogChanged(HWND /*dialog*/) {}
     virtual int OpenMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
     virtual int MessageBoxResult(int box) const = 0;  // 0 while the box is open, else the button (IDOK, ...)
 };
@@ -122,6 +133,10 @@ public:
 // 1920 x 1080 monitor is created on first use.
 Display& Current();
 // Makes `display` current; returns the previous one. The display keeps platform/win's sink.
+// Windows that exist are not carried over: set a display before creating windows.
 std::unique_ptr<Display> SetCurrent(std::unique_ptr<Display> display);
+// The sink that every current display delivers input to (platform/win registers its
+// own on first use); SetCurrent hands it to the new display.
+void RegisterInputSink(InputSink* sink);
 
 }  // namespace platform::display

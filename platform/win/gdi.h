@@ -45,6 +45,18 @@ constexpr UINT ETO_CLIPPED = 0x0004;
 
 constexpr UINT TA_LEFT = 0;
 constexpr UINT TA_TOP = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+
+// Background modes: OPAQUE (the default) fills each text cell with the background
+// colour; TRANSPARENT draws the glyphs only.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
@@ -61,6 +73,7 @@ constexpr DWORD VARIABLE_PITCH = 2;
 
 constexpr int WHITE_BRUSH = 0;
 constexpr int BLACK_BRUSH = 4;
+constexpr int SYSTEM_FONT = 13;
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
@@ -75,6 +88,7 @@ HGDIOBJ GetStockObject(int index);
 int SetMapMode(HDC dc, int mode);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
+int SetBkMode(HDC dc, int mode);
 UINT SetTextAlign(HDC dc, UINT align);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,

@@ -151,6 +151,31 @@ struct WNDCLASSA {
     LPCSTR lpszClassName;
 };
 
+// What WM_NCCREATE and WM_CREATE carry in their LPARAM.
+struct CREATESTRUCTA {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+// WM_ACTIVATE states (low word of WPARAM).
+constexpr WORD WA_INACTIVE = 0;
+constexpr WORD WA_ACTIVE = 1;
+constexpr WORD WA_CLICKACTIVE = 2;
+
+// Mouse button flags of the mouse messages' WPARAM.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+
 struct MINMAXINFO {
     POINT ptReserved;
     POINT ptMaxSize;

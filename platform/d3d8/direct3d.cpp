@@ -1,0 +1,147 @@
+// The Direct3D object: one adapter per monitor of the current display, in monitor
+// order, each with the reference device. There is no hardware device: HAL and SW
+// are reported as not available.
+#include <cstdio>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/device_validation.h"
+#include "platform/d3d8/factory.h"
+#include "platform/d3d8/formats.h"
+#include "platform/d3d8/ref/ref_device.h"
+#include "platform/display/display.h"
+
+namespace platform::d3d8 {
+namespace {
+
+constexpr char kDriverName[] = "tessary-ref";
+
+bool IsKnownType(D3DDEVTYPE type) {
+    return type == D3DDEVTYPE_HAL || type == D3DDEVTYPE_REF || type == D3DDEVTYPE_SW;
+}
+
+class Direct3D final : public IDirect3D8 {
+public:
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    UINT GetAdapterCount() override { return display::Current().MonitorCount(); }
+
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) override {
+        if (!identifier || (flags & ~D3DENUM_NO_WHQL_LEVEL) != 0) return D3DERR_INVALIDCALL;
+        display::Monitor monitor;
+        if (!Monitor(adapter, &monitor)) return D3DERR_INVALIDCALL;
+        *identifier = D3DADAPTER_IDENTIFIER8{};
+        std::snprintf(identifier->Driver, sizeof identifier->Driver, "%s", kDriverName);
+        std::snprintf(identifier->Description, sizeof identifier->Description, "Tessary adapter %u: %s", adapter,
+                      monitor.name.c_str());
+        identifier->DriverVersion.u.HighPart = 0x00000001;  // product 0, version 1
+        identifier->DriverVersion.u.LowPart = 0;
+        // A stable identity per adapter ordinal, so two adapters never look alike.
+        identifier->DeviceIdentifier.Data1 = 0x7e55a000u + adapter;
+        return D3D_OK;
+    }
+
+    UINT GetAdapterModeCount(UINT adapter) override {
+        display::Monitor monitor;
+        return Monitor(adapter, &monitor) ? static_cast<UINT>(monitor.modes.size()) : 0;
+    }
+
+    HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) override {
+        display::Monitor monitor;
+        if (!displayMode || !Monitor(adapter, &monitor) || mode >= monitor.modes.size()) return D3DERR_INVALIDCALL;
+        *displayMode = ToDisplayMode(monitor.modes[mode]);
+        return D3D_OK;
+    }
+
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
+        display::Monitor monitor;
+        if (!displayMode || !Monitor(adapter, &monitor)) return D3DERR_INVALIDCALL;
+        *displayMode = ToDisplayMode(monitor.desktop);
+        return D3D_OK;
+    }
+
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                            BOOL windowed) override {
+        display::Monitor monitor;
+        if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+        if (!ref::IsBackBufferFormat(displayFormat) || !ref::IsBackBufferFormat(backBufferFormat) ||
+            !BackBufferPairsWith(displayFormat, backBufferFormat))
+            return D3DERR_NOTAVAILABLE;
+        if (windowed) return displayFormat == monitor.desktop.format ? D3D_OK : D3DERR_NOTAVAILABLE;
+        for (const display::DisplayMode& mode : monitor.modes)
+            if (mode.format == displayFormat) return D3D_OK;
+        return D3DERR_NOTAVAILABLE;
+    }
+
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
+        display::Monitor monitor;
+        if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_REF || !ref::IsBackBufferFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
+        return CheckReferenceResourceFormat(usage, resourceType, checkFormat);
+    }
+
+    HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, BOOL /*windowed*/,
+                                       D3DMULTISAMPLE_TYPE multiSampleType) override {
+        display::Monitor monitor;
+        if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+        return ref::IsBackBufferFormat(surfaceFormat) && ref::IsMultiSampleType(multiSampleType)
+                   ? D3D_OK
+                   : D3DERR_NOTAVAILABLE;
+    }
+
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override {
+        if (!caps) return D3DERR_INVALIDCALL;
+        *caps = D3DCAPS8{};
+        display::Monitor monitor;
+        if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+        ref::GetCaps(adapter, caps);
+        caps->DeviceType = D3DDEVTYPE_REF;
+        caps->AdapterOrdinal = adapter;
+        return D3D_OK;
+    }
+
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override {
+        if (!device) return D3DERR_INVALIDCALL;
+        *device = nullptr;
+        display::Monitor monitor;
+        if (!params || !Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+        if (HRESULT hr = ValidateDeviceCreation(*this, adapter, type, behaviorFlags, *params); FAILED(hr)) return hr;
+        return ref::CreateDevice(this, adapter, focusWindow, behaviorFlags, params, device);
+    }
+
+private:
+    ~Direct3D() override = default;
+
+    // The monitor behind `adapter`; false for an ordinal past the last monitor.
+    static bool Monitor(UINT adapter, display::Monitor* monitor) {
+        display::Display& shown = display::Current();
+        if (adapter >= shown.MonitorCount()) return false;
+        *monitor = shown.GetMonitor(adapter);
+        return true;
+    }
+
+    static D3DDISPLAYMODE ToDisplayMode(const display::DisplayMode& mode) {
+        return D3DDISPLAYMODE{mode.width, mode.height, mode.refreshRate, static_cast<D3DFORMAT>(mode.format)};
+    }
+
+    ULONG refs_ = 1;
+};
+
+}  // namespace
+
+IDirect3D8* CreateDirect3D(UINT sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+    return new Direct3D();
+}
+
+}  // namespace platform::d3d8
