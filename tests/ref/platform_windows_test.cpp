@@ -6,6 +6,7 @@
 #include "platform/d3d8/ref/ref_device.h"
 #include "platform/win/native.h"
 #include "platform/win/win.h"
+#include "ref_fixture.h"
 #include "tests/support/headless_session.h"
 
 namespace {
@@ -30,15 +31,9 @@ protected:
         DestroyWindow(window);
     }
     HRESULT Create(BOOL windowed, UINT width, UINT height) {
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = width;
-        p.BackBufferHeight = height;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = window;
-        p.Windowed = windowed;
-        params = p;
+        params = reftest::WindowedParams(width, height);
+        params.hDeviceWindow = window;
+        params.Windowed = windowed;
         return platform::d3d8::ref::CreateDevice(nullptr, 0, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
                                                  &device);
     }
