@@ -15,10 +15,7 @@ class MessagesTest : public tessary_test::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        StandardAdapter("Card");
-        ASSERT_EQ(CreateScene(), S_OK);
-        recorder.Clear();
-        scene->ClearSlots();
+        StartScene();
     }
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessageA(scene->mainWindow, message, wParam, lParam);
