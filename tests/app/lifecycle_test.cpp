@@ -288,6 +288,11 @@ TEST_F(LifecycleTest, FailedReCreationAfterTheDialogIsFatal) {
     }
 }
 
+TEST_F(LifecycleTest, ResetBeforeAnyDeviceExistsFailsWithoutTouchingTheScene) {
+    EXPECT_EQ(scene->ResetDevice(), D3DERR_INVALIDCALL);
+    EXPECT_TRUE(scene->Slots().empty());
+}
+
 TEST_F(LifecycleTest, CloseReleasesEverythingInOrderAndQuits) {
     StandardAdapter("Card");
     ASSERT_EQ(CreateScene(), S_OK);
