@@ -248,5 +248,30 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     EXPECT_EQ(written.pixels[200 * 512 + 100], 0xFFFFFFu);
 }
 
+// The status line of a picture describes the device that drew it, also when the
+// device choice is the only step of the run.
+TEST(CaptureSession, StatusLineNamesTheChosenSampleCount) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--samples", "16"}, &options, &error)) << error;
+    platform::win::ResetWindowLayer();
+    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
+    platform::display::HeadlessDisplay& display = *owned;
+    platform::display::SetCurrent(std::move(owned));
+    ResetFrameTimer();
+    pauseCount = 0;
+    statsLastTime = 0.0f;
+    {
+        ProbeApp app;
+        const SessionResult result = RunSession(app, display, options);
+        EXPECT_EQ(result.outcome, SessionResult::Rendered) << result.error;
+        EXPECT_STREQ(app.modeStats, "512x384x32x16");
+        ASSERT_EQ(result.notices.size(), 1u);
+        EXPECT_THAT(result.notices[0], HasSubstr("reference rasterizer"));
+    }
+    platform::win::ResetWindowLayer();
+    platform::display::SetCurrent(nullptr);
+}
+
 }  // namespace
 }  // namespace capture
