@@ -67,7 +67,15 @@ void ClipTriangle(const ClipSetup& setup, const ProcessedVertex& a, const Proces
             const double dp = Distance(setup.map, plane, p.clip);
             const double dq = Distance(setup.map, plane, q.clip);
             if (dp >= 0) next.push_back(p);
-            if ((dp >= 0) != (dq >= 0)) next.push_back(Lerp(setup, p, q, dp / (dp - dq)));
+            if ((dp >= 0) != (dq >= 0)) {
+                // Always from the inside end: an edge shared by two triangles then gets
+                // the same new vertex in both, and no crack or overlap opens along it.
+                if (dp >= 0) {
+                    next.push_back(Lerp(setup, p, q, dp / (dp - dq)));
+                } else {
+                    next.push_back(Lerp(setup, q, p, dq / (dq - dp)));
+                }
+            }
         }
         if (next.size() < 3) next.clear();
         current.swap(next);
