@@ -9,20 +9,23 @@
 namespace capture {
 namespace {
 
-// Virtual time for a headless run: every reading moves it on by a microsecond, so
-// time always passes between two readings, and every sleep between frames by more
-// than a second, so that every frame counts as drawn a while after the previous one. The status line's mode statistics, rewritten at
-// most once a second, then always describe the device that drew the frame, and
-// the pictures do not depend on how fast the machine is.
+// Virtual time for a headless run: every reading of the clock moves it on by more
+// than a second. Time then always passes between two frames, every frame counts as
+// drawn a while after the previous one, so the status line's mode statistics
+// (rewritten at most once a second) describe the device that drew it, and the
+// pictures do not depend on how fast the machine is.
 class SteppingClock final : public platform::ClockSource {
 public:
     bool PerformanceFrequency(int64_t* ticksPerSecond) override {
         *ticksPerSecond = TicksPerSecond;
         return true;
     }
-    int64_t PerformanceCounter() override { return ++ticks_; }
-    uint32_t Milliseconds() override { return static_cast<uint32_t>(++ticks_ / (TicksPerSecond / 1000)); }
-    void Sleep(uint32_t) override { ticks_ += StepTicks; }
+    int64_t PerformanceCounter() override { return ticks_ += StepTicks; }
+    uint32_t Milliseconds() override {
+        ticks_ += StepTicks;
+        return static_cast<uint32_t>(ticks_ / (TicksPerSecond / 1000));
+    }
+    void Sleep(uint32_t) override {}
 
 private:
     static constexpr int64_t TicksPerSecond = 1000000;
