@@ -27,10 +27,10 @@ void ProbeFixture::TearDown() {
     if (app && app->mainWindow != nullptr && IsWindow(app->mainWindow)) {
         SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
     }
-    if (app) {
-        if (app->device) app->device->Release();
-        if (app->direct3d) app->direct3d->Release();
-        app->device = nullptr;
+    // A probe left with a device (its window already gone) releases it as the shutdown does.
+    if (app && (app->device != nullptr || app->font != nullptr)) app->ShutdownDevice();
+    if (app && app->direct3d != nullptr) {
+        app->direct3d->Release();
         app->direct3d = nullptr;
     }
     app.reset();
