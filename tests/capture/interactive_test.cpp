@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fresh_run.h"
 #include "platform/d3d8/factory.h"
 #include "platform/display/desktop.h"
 #include "platform/display/headless_display.h"
@@ -85,22 +86,15 @@ TEST(InteractiveProgram, WithoutADisplayPointsToTheCaptureTool) {
 
 // A failure of the program itself is reported with its message, and no picture.
 TEST(CaptureSession, ProgramFailureIsReported) {
-    platform::win::ResetWindowLayer();
-    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
-    platform::display::HeadlessDisplay& display = *owned;
-    platform::display::SetCurrent(std::move(owned));
-    ResetFrameTimer();
-    pauseCount = 0;
+    FreshRun fresh;
     {
         platform::d3d8::ScopedDirect3DFactory hook(platform::d3d8::ScopedDirect3DFactory::Unavailable());
         ProbeApp app;
-        const SessionResult result = RunSession(app, display, Options{});
+        const SessionResult result = RunSession(app, fresh.session.display, Options{});
         EXPECT_EQ(result.outcome, SessionResult::Failed);
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(result.image.width, 0u);
     }
-    platform::win::ResetWindowLayer();
-    platform::display::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fresh_run.h"
 #include "options.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
@@ -210,13 +211,8 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     Options options;
     std::string error;
     ASSERT_TRUE(ParseOptions(args, &options, &error)) << error;
-    platform::win::ResetWindowLayer();
-    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
-    platform::display::HeadlessDisplay& display = *owned;
-    platform::display::SetCurrent(std::move(owned));
-    ResetFrameTimer();
-    pauseCount = 0;
-    statsLastTime = 0.0f;
+    auto fresh = std::make_unique<FreshRun>();
+    platform::display::HeadlessDisplay& display = fresh->session.display;
     platform::display::Image presented;
     uint32_t frames = 0;
     display.SetPresentObserver([&](HWND, const platform::display::Image& image) {
@@ -232,8 +228,7 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
         EXPECT_EQ(app.pointSize, 0.015625f);
         EXPECT_EQ(app.presentParams.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
     }
-    platform::win::ResetWindowLayer();
-    platform::display::SetCurrent(nullptr);
+    fresh.reset();
     ASSERT_EQ(result.outcome, SessionResult::Rendered) << result.error;
     EXPECT_GE(frames, 6u);  // start-up, the device choice, then one per step
 
@@ -254,23 +249,15 @@ TEST(CaptureSession, StatusLineNamesTheChosenSampleCount) {
     Options options;
     std::string error;
     ASSERT_TRUE(ParseOptions({"--samples", "16"}, &options, &error)) << error;
-    platform::win::ResetWindowLayer();
-    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
-    platform::display::HeadlessDisplay& display = *owned;
-    platform::display::SetCurrent(std::move(owned));
-    ResetFrameTimer();
-    pauseCount = 0;
-    statsLastTime = 0.0f;
+    FreshRun fresh;
     {
         ProbeApp app;
-        const SessionResult result = RunSession(app, display, options);
+        const SessionResult result = RunSession(app, fresh.session.display, options);
         EXPECT_EQ(result.outcome, SessionResult::Rendered) << result.error;
         EXPECT_STREQ(app.modeStats, "512x384x32x16");
         ASSERT_EQ(result.notices.size(), 1u);
         EXPECT_THAT(result.notices[0], HasSubstr("reference rasterizer"));
     }
-    platform::win::ResetWindowLayer();
-    platform::display::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -8,11 +8,9 @@
 namespace probe_test {
 
 void ProbeFixture::SetUp() {
-    platform::win::ResetWindowLayer();
-    auto display = std::make_unique<platform::display::HeadlessDisplay>();
-    display_ = display.get();
+    session_ = std::make_unique<tessary::testing::HeadlessSession>();
+    display_ = &session_->display;
     display_->SetMessageBoxResponder([](const platform::display::MessageBoxRecord&) { return IDOK; });
-    platform::display::SetCurrent(std::move(display));
     clock.Advance(100.0);
     platform::SetClockSource(&clock);
     ResetFrameTimer();
@@ -35,8 +33,7 @@ void ProbeFixture::TearDown() {
     }
     app.reset();
     hook_.reset();
-    platform::win::ResetWindowLayer();
-    platform::display::SetCurrent(nullptr);
+    session_.reset();
     platform::SetClockSource(nullptr);
     ResetFrameTimer();
     pauseCount = 0;
