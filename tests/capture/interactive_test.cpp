@@ -13,7 +13,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
-#include "session.h"
+#include "capture_run.h"
 #include "util/frame_timer.h"
 
 namespace capture {
@@ -49,7 +49,7 @@ private:
     bool hadOld_ = false;
 };
 
-TEST(DesktopDisplay, ReachableWhenTheEnvironmentNamesASession) {
+TEST(DesktopDisplay, ReachableWhenTheEnvironmentNamesOne) {
     const struct {
         const char* display;
         const char* wayland;
@@ -61,7 +61,7 @@ TEST(DesktopDisplay, ReachableWhenTheEnvironmentNamesASession) {
     for (const auto& c : cases) {
         ScopedVariable display("DISPLAY", c.display);
         ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
-        EXPECT_EQ(platform::display::DesktopSessionReachable(), c.reachable)
+        EXPECT_EQ(platform::display::DesktopReachable(), c.reachable)
             << (c.display ? c.display : "unset") << " " << (c.wayland ? c.wayland : "unset");
         std::string why;
         EXPECT_FALSE(platform::display::OpenDesktopDisplay(&why));
@@ -85,13 +85,13 @@ TEST(InteractiveProgram, WithoutADisplayPointsToTheCaptureTool) {
 }
 
 // A failure of the program itself is reported with its message, and no picture.
-TEST(CaptureSession, ProgramFailureIsReported) {
+TEST(CaptureRun, ProgramFailureIsReported) {
     FreshRun fresh;
     {
         platform::d3d8::ScopedDirect3DFactory hook(platform::d3d8::ScopedDirect3DFactory::Unavailable());
         ProbeApp app;
-        const SessionResult result = RunSession(app, fresh.session.display, Options{});
-        EXPECT_EQ(result.outcome, SessionResult::Failed);
+        const CaptureResult result = RunCapture(app, fresh.session.display, Options{});
+        EXPECT_EQ(result.outcome, CaptureResult::Failed);
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(result.image.width, 0u);
     }
