@@ -12,10 +12,7 @@ class FrameTest : public tessary_test::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        StandardAdapter("Card");
-        ASSERT_EQ(CreateScene(), S_OK);
-        recorder.Clear();
-        scene->ClearSlots();
+        StartScene();
     }
     std::vector<std::string> FrameEvents() {
         return Timeline({"TestCooperativeLevel", "UpdateFrame", "DrawFrame", "Present", "ReleaseVolatileResources",

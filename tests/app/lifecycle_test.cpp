@@ -248,45 +248,49 @@ TEST_F(LifecycleTest, ChangeDeviceFromFullscreenSwitchesToWindowedFirstAndStaysT
     EXPECT_EQ(recorder.Count("CreateDevice"), 1u);
 }
 
-TEST_F(LifecycleTest, LeakedReferencesAtReCreationAreFatal) {
-    StandardAdapter("Card");
-    scene->leakVertexBuffer = true;
-    ASSERT_EQ(CreateScene(), S_OK);
-    OnDialog([](HeadlessDisplay& d, HWND dialog) {
-        d.PickComboItem(dialog, IdcDeviceList, 1);
-        d.ClickButton(dialog, IDOK);
-    });
-    EXPECT_EQ(Command(CmdChangeDevice), 0);
-    ASSERT_EQ(display().MessageBoxes().size(), 1u);
-    EXPECT_EQ(display().MessageBoxes()[0].text,
-              "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up)."
-              "\n\nThis sample will now exit.");
-    EXPECT_EQ(display().MessageBoxes()[0].type, MB_OK | MB_ICONERROR);
-    EXPECT_FALSE(IsWindow(scene->mainWindow));
-    EXPECT_EQ(scene->device, nullptr);
-    // The pause of the failed change stays; the shutdown let Direct3D go as well.
-    EXPECT_EQ(pauseCount, 1);
-    EXPECT_EQ(scene->direct3d, nullptr);
-    EXPECT_EQ(recorder.Count("CreateDevice"), 1u);
+// After the dialog the device is created anew; a device still referenced by the
+// scene, or a new device that cannot be made, ends the program. The pause of the
+// change stays, and the shutdown lets Direct3D go even though no device is left.
+TEST_F(LifecycleTest, FailedReCreationAfterTheDialogIsFatal) {
+    struct Case {
+        const char* name;
+        bool leak;
+        HRESULT referenceCreation;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the scene still holds the device", true, D3D_OK,
+         "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up)."},
+        {"the new device cannot be created", false, D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        standIn.Adapter("Card").StandardModes().Hal().Ref(
+            StandInDevice::Reference(0).FailCreate(c.referenceCreation));
+        scene->leakVertexBuffer = c.leak;
+        ASSERT_EQ(CreateScene(), S_OK);
+        OnDialog([](HeadlessDisplay& d, HWND dialog) {
+            d.PickComboItem(dialog, IdcDeviceList, 1);
+            d.ClickButton(dialog, IDOK);
+        });
+        EXPECT_EQ(Command(CmdChangeDevice), 0);
+        ASSERT_EQ(display().MessageBoxes().size(), 1u);
+        EXPECT_EQ(display().MessageBoxes()[0].text, std::string(c.message) + "\n\nThis sample will now exit.");
+        EXPECT_EQ(display().MessageBoxes()[0].type, MB_OK | MB_ICONERROR);
+        EXPECT_FALSE(IsWindow(scene->mainWindow));
+        EXPECT_EQ(scene->device, nullptr);
+        EXPECT_EQ(pauseCount, 1);
+        EXPECT_EQ(scene->direct3d, nullptr);
+        EXPECT_NE(recorder.Find("Release", [](const Call& call) { return call.object == 0; }), nullptr);
+        EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
+    }
 }
 
-TEST_F(LifecycleTest, FailedReCreationIsFatalAndStillReleasesDirect3D) {
-    standIn.Adapter("Card")
-        .StandardModes()
-        .Hal()
-        .Ref(StandInDevice::Reference(0).FailCreate(D3DERR_OUTOFVIDEOMEMORY));
-    ASSERT_EQ(CreateScene(), S_OK);
-    OnDialog([](HeadlessDisplay& d, HWND dialog) {
-        d.PickComboItem(dialog, IdcDeviceList, 1);
-        d.ClickButton(dialog, IDOK);
-    });
-    EXPECT_EQ(Command(CmdChangeDevice), 0);
-    ASSERT_EQ(display().MessageBoxes().size(), 1u);
-    EXPECT_EQ(display().MessageBoxes()[0].text, "Not enough video memory.\n\nThis sample will now exit.");
-    EXPECT_FALSE(IsWindow(scene->mainWindow));
-    EXPECT_EQ(scene->direct3d, nullptr);
-    EXPECT_NE(recorder.Find("Release", [](const Call& c) { return c.object == 0; }), nullptr);
-    EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
+TEST_F(LifecycleTest, ResetBeforeAnyDeviceExistsFailsWithoutTouchingTheScene) {
+    EXPECT_EQ(scene->ResetDevice(), D3DERR_INVALIDCALL);
+    EXPECT_TRUE(scene->Slots().empty());
 }
 
 TEST_F(LifecycleTest, CloseReleasesEverythingInOrderAndQuits) {

@@ -15,10 +15,7 @@ class MessagesTest : public tessary_test::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        StandardAdapter("Card");
-        ASSERT_EQ(CreateScene(), S_OK);
-        recorder.Clear();
-        scene->ClearSlots();
+        StartScene();
     }
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessageA(scene->mainWindow, message, wParam, lParam);
@@ -102,6 +99,8 @@ TEST_F(MessagesTest, RightClickOpensTheContextMenuOnlyWhenWindowed) {
     EXPECT_EQ(menu.screen.y, 200);
     EXPECT_EQ(menu.flags & TPM_VERTICAL, TPM_VERTICAL);
     EXPECT_EQ(items, (std::vector<std::string>{"&Change device...", "E&xit"}));
+    // The menu loaded for the click is gone once it has been tracked.
+    EXPECT_FALSE(IsMenu(menu.menu));
     // Coordinates are unsigned 16-bit values.
     Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(scene->mainWindow), MAKELPARAM(0xFFFF, 10));
     ASSERT_EQ(display().PopupMenus().size(), 2u);

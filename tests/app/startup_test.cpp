@@ -144,7 +144,6 @@ TEST_F(StartupTest, FailuresAreReportedOnceAndEndTheProgram) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        recorder.Clear();
         platform::d3d8::StandIn local;
         c.setUp(local, *scene);
         ScopedDirect3DFactory hook(recorder.Factory(local.Factory()));

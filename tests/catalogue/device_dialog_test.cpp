@@ -247,6 +247,24 @@ TEST_F(DeviceDialogTest, NoConfirmedSampleTypeLeavesNoneDisabledAndTypeZero) {
     EXPECT_EQ(Stored().multiSampleType, D3DMULTISAMPLE_NONE);
 }
 
+TEST_F(DeviceDialogTest, WithoutNoneOnOfferAnUnsupportedTypeFallsToTheFirstOfferedOne) {
+    standIn.Adapter("Card").StandardModes().Ref();
+    standIn.MultiSampleTypeRule([](const MultiSampleQuery& q) {
+        return q.samples == 2 || q.samples == 4 ? D3D_OK : D3DERR_NOTAVAILABLE;
+    });
+    BuildCatalogue();
+    scene->adapters[0].devices[0].multiSampleType = D3DMULTISAMPLE_8_SAMPLES;
+    View seen{};
+    EXPECT_EQ(Open([&](HWND dialog) {
+                  seen = Look(dialog);
+                  Click(dialog, IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(seen.samples, (std::vector<std::string>{"2 samples", "4 samples"}));
+    EXPECT_EQ(seen.sample, 0);
+    EXPECT_EQ(Stored().multiSampleType, D3DMULTISAMPLE_2_SAMPLES);
+}
+
 TEST_F(DeviceDialogTest, AnotherAdapterBringsItsOwnStoredDeviceModeAndWindowSetting) {
     StandardAdapter("Card A");
     StandardAdapter("Card B");

@@ -134,7 +134,7 @@ TEST_F(FontTest, DrawingBatchesFiftyGlyphsPerDraw) {
     };
     const Case cases[] = {
         {"", {}},
-        {"\x01\x80\xff", {}},
+        {"\x01\x7f\x80\xff", {}},  // control characters, 0x7F and codes from 0x80 up
         {std::string(49, 'x'), {98}},
         {std::string(50, 'x'), {100}},
         {std::string(51, 'x'), {100, 2}},

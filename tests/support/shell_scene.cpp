@@ -61,6 +61,9 @@ LRESULT RecordingScene::HandleMessage(HWND window, UINT message, WPARAM wParam, 
 }
 
 void ShellTest::SetUp() {
+    standIn = platform::d3d8::StandIn();
+    recorder.Clear();
+    recorder.ClearFaults();
     session_ = std::make_unique<tessary::testing::HeadlessSession>();
     // Message boxes are answered silently; their texts stay in the display's log.
     display().SetMessageBoxResponder([](const platform::display::MessageBoxRecord&) { return IDOK; });
@@ -106,6 +109,13 @@ platform::d3d8::StandInAdapter& ShellTest::StandardAdapter(const char* descripti
 HRESULT ShellTest::CreateScene() {
     HookDirect3D();
     return scene->Create(GetModuleHandleA(nullptr));
+}
+
+void ShellTest::StartScene() {
+    StandardAdapter("Card");
+    ASSERT_EQ(CreateScene(), S_OK);
+    recorder.Clear();
+    scene->ClearSlots();
 }
 
 std::vector<std::string> ShellTest::Timeline(const std::set<std::string>& methods) const {

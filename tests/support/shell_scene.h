@@ -82,6 +82,8 @@ protected:
     platform::d3d8::StandInAdapter& StandardAdapter(const char* description);
     // Hooks Direct3D and runs Create on the scene; the result of Create.
     HRESULT CreateScene();
+    // Starts the scene on a standard adapter and forgets the start-up's calls.
+    void StartScene();
     // The slot calls and the chosen Direct3D calls in the order they happened. Device
     // calls appear as their method name, Direct3D object calls as "d3d.<method>".
     std::vector<std::string> Timeline(const std::set<std::string>& methods) const;
