@@ -6,7 +6,7 @@
 
 namespace platform::display {
 
-bool DesktopSessionReachable() {
+bool DesktopReachable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && value[0] != '\0') return true;
@@ -15,7 +15,7 @@ bool DesktopSessionReachable() {
 }
 
 bool OpenDesktopDisplay(std::string* why) {
-    if (!DesktopSessionReachable()) {
+    if (!DesktopReachable()) {
         *why = "no graphical display is reachable (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     } else {
         *why = "this build cannot show windows on the desktop yet";
