@@ -98,6 +98,9 @@ CaptureResult RunCapture(GraphicsApp& app, platform::display::HeadlessDisplay& d
     platform::SetClockSource(&clock);
     WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     platform::SetClockSource(nullptr);
+    // The answers refer to this run's state, which ends here.
+    display.SetMessageBoxResponder(nullptr);
+    display.SetDialogResponder(nullptr);
 
     if (!usageError.empty()) {
         result.outcome = CaptureResult::UsageError;
