@@ -341,7 +341,11 @@ bool HeadlessDisplay::PumpEvents(bool wait) {
     if (!IdleTurn(wait)) return true;
     if (!modals_.empty()) {
         MarkActed();
-        return AnswerModal();
+        const bool answered = AnswerModal();
+        // The look at the queue that follows this answer is the modal loop's, not an
+        // idle turn of the loop the program returns to once the modal state ends.
+        ++idleMark_;
+        return answered;
     }
     if (nextAction_ < script_.size()) {
         MarkActed();

@@ -79,6 +79,7 @@ protected:
         case WM_COMMAND:
             commands.push_back(LOWORD(wp));
             redraw = true;
+            if (boxOnCommand) MessageBoxA(nullptr, "command", "Loop", MB_OK);
             return 0;
         case WM_CLOSE:
             DestroyWindow(w);
@@ -122,7 +123,7 @@ protected:
     }
 
     tessary::testing::HeadlessSession session;
-    static inline bool active = false, redraw = false;
+    static inline bool active = false, redraw = false, boxOnCommand = false;
     static inline std::vector<WORD> commands;
 };
 
@@ -150,6 +151,28 @@ TEST_F(HeadlessLoop, AScriptDrivesTheLoopWithAFrameAfterEveryActionAndEndsIt) {
     Image last;
     ASSERT_TRUE(d.LastPresented(w, &last)) << "the last picture outlives its window";
     EXPECT_EQ(last.pixels, std::vector<uint32_t>{0});
+}
+
+// A message box answered before the loop starts, or while an action's command is
+// handled, runs a modal loop of its own; its idle turns are not the main loop's, so
+// the next action still comes only after the frame the main loop draws.
+TEST_F(HeadlessLoop, IdleTurnsOfAMessageBoxDoNotCountForTheScript) {
+    active = redraw = false;
+    commands.clear();
+    HeadlessDisplay& d = session.display;
+    HWND w = MakeWindow();
+    std::vector<uint32_t> frames;
+    d.SetPresentObserver([&](HWND, const Image& image) { frames.push_back(image.pixels[0]); });
+    d.SetMessageBoxResponder([](const platform::display::MessageBoxRecord&) { return IDOK; });
+    d.Then([w](HeadlessDisplay& h) { h.PressKey(w, 'M'); });
+    d.Then([w](HeadlessDisplay& h) { h.PressKey(w, 'H'); });
+    MessageBoxA(nullptr, "before the loop", "Loop", MB_OK);
+    boxOnCommand = true;
+    EXPECT_EQ(Run(w), 0);
+    boxOnCommand = false;
+    EXPECT_EQ(d.MessageBoxes().size(), 3u);
+    EXPECT_EQ(frames, (std::vector<uint32_t>{2, 1, 0}));
+    EXPECT_EQ(commands, (std::vector<WORD>{40030, 40019}));
 }
 
 TEST_F(HeadlessLoop, AnExhaustedScriptClosesTheWindowsSoTheLoopEnds) {

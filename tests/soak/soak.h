@@ -1,0 +1,48 @@
+// Seeded random sessions of the whole program: ProbeApp runs through WinMain on a
+// headless display while a simulated user presses keys, chooses menu items, answers
+// the "Select Device" dialog, switches to fullscreen and back, minimises, moves the
+// window and takes the focus away. After every action the invariants a user relies
+// on are checked; a failing sequence is named by its setup and seed and can be run
+// again alone (see ReplayHint).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soak {
+
+enum class Direct3DKind {
+    Real,     // the Direct3D object over the headless monitors: one reference device per monitor
+    StandIn,  // two stand-in adapters; the first one's hardware device fails creation
+};
+
+struct Setup {
+    std::string name;          // names the setup in replay hints
+    uint32_t monitors = 1;     // headless monitors (1 or 2)
+    Direct3DKind direct3d = Direct3DKind::Real;
+    bool faults = false;       // resource creations fail now and then
+};
+
+// Every setup the suite runs, by name.
+const std::vector<Setup>& Setups();
+const Setup* FindSetup(const std::string& name);
+
+struct Outcome {
+    std::vector<std::string> failures;  // in the order they were found; the run stops at the first
+    std::vector<std::string> trail;     // every action performed, numbered
+    int exitCode = -1;                  // what WinMain returned
+    int actionsPerformed = 0;
+};
+
+// Runs one sequence of `actions` user actions chosen from `seed`. With `trace`, every
+// action is printed to standard error as it is performed.
+Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace = false);
+
+// How to run one sequence again alone.
+std::string ReplayHint(const Setup& setup, uint64_t seed, int actions);
+
+// A failure report: the failures, the seed and replay hint, the last actions.
+std::string Describe(const Setup& setup, uint64_t seed, int actions, const Outcome& outcome);
+
+}  // namespace soak
