@@ -150,6 +150,11 @@ Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace) 
         Session session(setup, seed, app, headless.display, recorder);
         session.trace = trace;
         InstallResponders(session);
+        headless.display.SetPresentObserver([&](HWND, const platform::display::Image&) {
+            ++outcome.framesPresented;
+            if (!app.windowed) ++outcome.fullscreenFrames;
+            if (app.mode != ThreeSquare) ++outcome.tiledFrames;
+        });
         for (int i = 0; i < actions; ++i) {
             headless.display.Then([&session, i](HeadlessDisplay&) {
                 CheckInvariants(session);
@@ -169,6 +174,11 @@ Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace) 
         headless.display.SetDialogResponder(nullptr);
         headless.display.SetPopupMenuResponder(nullptr);
         headless.display.SetMessageBoxResponder(nullptr);
+        headless.display.SetPresentObserver(nullptr);
+        outcome.devicesCreated = session.log.DevicesCreated();
+        outcome.messageBoxes = headless.display.MessageBoxes().size();
+        outcome.faultsArmed = session.faults.size();
+        for (const platform::d3d8::Fault* fault : session.faults) outcome.faultsFired += fault->Fired();
         outcome.failures = session.failures;
         outcome.trail = session.trail;
         outcome.actionsPerformed = session.action;
@@ -182,6 +192,16 @@ Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace) 
 std::string ReplayHint(const Setup& setup, uint64_t seed, int actions) {
     return "TESSARY_SOAK=" + setup.name + ":" + std::to_string(seed) + ":" + std::to_string(actions) +
            " tessary_tests_soak --gtest_filter=Soak.Replay";
+}
+
+std::string Summary(const Setup& setup, uint64_t seed, const Outcome& o) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "soak %s seed %llu: %d actions, %u devices, %u frames (%u fullscreen, %u tiled), %zu message boxes, "
+                  "%u of %zu faults fired",
+                  setup.name.c_str(), static_cast<unsigned long long>(seed), o.actionsPerformed, o.devicesCreated,
+                  o.framesPresented, o.fullscreenFrames, o.tiledFrames, o.messageBoxes, o.faultsFired, o.faultsArmed);
+    return line;
 }
 
 std::string Describe(const Setup& setup, uint64_t seed, int actions, const Outcome& outcome) {

@@ -33,7 +33,18 @@ struct Outcome {
     std::vector<std::string> trail;     // every action performed, numbered
     int exitCode = -1;                  // what WinMain returned
     int actionsPerformed = 0;
+    // What the run went through, for a line of statistics.
+    uint32_t devicesCreated = 0;
+    uint32_t framesPresented = 0;
+    uint32_t fullscreenFrames = 0;
+    uint32_t tiledFrames = 0;  // frames of the modes that tile the whole window
+    size_t messageBoxes = 0;
+    size_t faultsArmed = 0;
+    uint32_t faultsFired = 0;
 };
+
+// One line: actions, devices, frames, message boxes.
+std::string Summary(const Setup& setup, uint64_t seed, const Outcome& outcome);
 
 // Runs one sequence of `actions` user actions chosen from `seed`. With `trace`, every
 // action is printed to standard error as it is performed.

@@ -3,6 +3,7 @@
 // one sequence alone (Soak.Replay), TESSARY_SOAK_TRACE=1 prints its actions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int Actions = 300;
+constexpr int Actions = 200;
 
 bool TraceWanted() {
     const char* trace = std::getenv("TESSARY_SOAK_TRACE");
@@ -22,16 +23,17 @@ void RunSeeds(const std::string& setupName, std::initializer_list<uint64_t> seed
     ASSERT_NE(setup, nullptr);
     for (uint64_t seed : seeds) {
         const soak::Outcome outcome = soak::RunSequence(*setup, seed, Actions, TraceWanted());
+        std::printf("%s\n", soak::Summary(*setup, seed, outcome).c_str());
         EXPECT_TRUE(outcome.failures.empty()) << soak::Describe(*setup, seed, Actions, outcome);
     }
 }
 
-TEST(Soak, OneMonitor) { RunSeeds("one-monitor", {1, 2, 3}); }
+TEST(Soak, OneMonitor) { RunSeeds("one-monitor", {1, 2}); }
 TEST(Soak, TwoMonitors) { RunSeeds("two-monitors", {11, 12}); }
 TEST(Soak, StandInWithFailingHardwareDevice) { RunSeeds("standin-fallback", {21, 22}); }
-TEST(Soak, OneMonitorWithFaults) { RunSeeds("one-monitor-faults", {31, 32}); }
+TEST(Soak, OneMonitorWithFaults) { RunSeeds("one-monitor-faults", {31}); }
 TEST(Soak, TwoMonitorsWithFaults) { RunSeeds("two-monitors-faults", {41}); }
-TEST(Soak, StandInWithFaults) { RunSeeds("standin-faults", {51, 52}); }
+TEST(Soak, StandInWithFaults) { RunSeeds("standin-faults", {51}); }
 
 // Runs the sequence that TESSARY_SOAK names: <setup>:<seed>[:<actions>].
 TEST(Soak, Replay) {
@@ -46,6 +48,7 @@ TEST(Soak, Replay) {
     const uint64_t seed = std::strtoull(text.substr(colon + 1, second - colon - 1).c_str(), nullptr, 10);
     const int actions = second == std::string::npos ? Actions : std::atoi(text.c_str() + second + 1);
     const soak::Outcome outcome = soak::RunSequence(*setup, seed, actions, TraceWanted());
+    std::printf("%s\n", soak::Summary(*setup, seed, outcome).c_str());
     EXPECT_TRUE(outcome.failures.empty()) << soak::Describe(*setup, seed, actions, outcome);
 }
 

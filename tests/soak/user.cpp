@@ -226,10 +226,12 @@ void MoveWindow(Session& s) {
     GetWindowRect(s.app.mainWindow, &rect);
     const LONG dx = s.random.Between(-80, 80), dy = s.random.Between(-60, 60);
     RECT to{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
-    if (s.random.Chance(500)) {
-        // Small client areas keep the frames cheap; 100 x 100 is the smallest the window takes.
-        to.right = to.left + s.random.Between(60, 460);
-        to.bottom = to.top + s.random.Between(60, 360);
+    if (s.random.Chance(600)) {
+        // Mostly small client areas, which keep the frames cheap; 100 x 100 is the
+        // smallest the window takes.
+        const bool large = s.random.Chance(150);
+        to.right = to.left + s.random.Between(60, large ? 560 : 300);
+        to.bottom = to.top + s.random.Between(60, large ? 420 : 220);
     }
     char note[96];
     std::snprintf(note, sizeof note, "move window to (%ld, %ld, %ld, %ld)", static_cast<long>(to.left),
@@ -340,7 +342,7 @@ void PerformAction(Session& s) {
             s.Note("expose");
             d.Expose(window);
         });
-        if (!fullscreen) add(6, [&] { MoveWindow(s); });
+        if (!fullscreen) add(10, [&] { MoveWindow(s); });
         add(3, [&] {
             s.Note("minimise");
             s.minimised = true;
@@ -355,9 +357,9 @@ void PerformAction(Session& s) {
         // Fullscreen frames are the dearest: the user soon goes back to the window.
         if (fullscreen) add(20, [&] { PressKey(s, {VK_RETURN, ModAlt}); });
         // So are the tiled modes.
-        if (s.app.mode != ThreeSquare) add(8, [&] { ChooseMenu(s, {CmdModeThreeSquare, false}); });
+        if (s.app.mode != ThreeSquare) add(fullscreen ? 80 : 30, [&] { ChooseMenu(s, {CmdModeThreeSquare, false}); });
         if (s.setup.faults) add(2, [&] { ArmFault(s); });
-        if (s.action > 20 && s.random.Chance(3)) add(1000, [&] { Exit(s); });
+        if (s.action > 20 && s.random.Chance(1)) add(1000, [&] { Exit(s); });
     }
 
     uint32_t total = 0;
@@ -376,11 +378,11 @@ void InstallResponders(Session& s) {
     s.display.SetDialogResponder([&s](HeadlessDisplay& d, HWND dialog) { AnswerDialog(s, d, dialog); });
     s.display.SetPopupMenuResponder([&s](HeadlessDisplay&, const platform::display::PopupMenuRecord&) -> uint16_t {
         const uint32_t pick = s.random.Below(100);
-        if (pick < 65) {
+        if (pick < 60) {
             s.Note("  context menu: nothing chosen");
             return 0;
         }
-        if (pick < 98 || s.action <= 20) {
+        if (pick < 99 || s.action <= 20) {
             s.Note("  context menu: change device");
             return CmdChangeDevice;
         }
