@@ -1,10 +1,21 @@
-// The program: hands its command line to WinMain. The application object itself is
-// defined with the scene.
+// The program: opens a window on the desktop through WinMain. The application
+// object itself is defined with the scene. Without a desktop display it says so
+// and points to the capture tool, which renders the same scene to PNG files.
+#include <cstdio>
 #include <string>
 
 #include "app/graphics_app.h"
+#include "platform/display/desktop.h"
 
 int main(int argc, char** argv) {
+    std::string why;
+    if (!platform::display::OpenDesktopDisplay(&why)) {
+        std::fprintf(stderr,
+                     "tessary needs a graphical display: %s.\n"
+                     "tessary-capture renders the probe to PNG files; see tessary-capture --help.\n",
+                     why.c_str());
+        return 1;
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

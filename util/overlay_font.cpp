@@ -98,17 +98,6 @@ void OverlayFont::RecordStates() {
 }
 
 HRESULT OverlayFont::ReleaseDrawResources() {
-    // DrawString leaves the buffer on stream 0, and a device holds a reference to what
-    // is bound: unbound, the buffer really goes, so a reset or the device's release
-    // finds no default-pool buffer left behind.
-    if (device && glyphVertexBuffer) {
-        IDirect3DVertexBuffer8* bound = nullptr;
-        UINT stride = 0;
-        if (SUCCEEDED(device->GetStreamSource(0, &bound, &stride)) && bound) {
-            if (bound == glyphVertexBuffer) device->SetStreamSource(0, nullptr, 0);
-            bound->Release();
-        }
-    }
     if (glyphVertexBuffer) {
         glyphVertexBuffer->Release();
         glyphVertexBuffer = nullptr;

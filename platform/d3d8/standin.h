@@ -22,7 +22,6 @@
 // back-buffer format and sample count asked for, or it refuses the parameters.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -25,8 +25,6 @@ constexpr Resolution kStandardResolutions[] = {
     {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {2560, 1600}, {3840, 2160},
 };
 
-bool SameHandle(HWND a, HWND b) { return a == b; }
-
 }  // namespace
 
 std::vector<DisplayMode> HeadlessDisplay::StandardModes(uint32_t width, uint32_t height) {
@@ -98,7 +96,7 @@ void HeadlessDisplay::WindowChanged(HWND window, const WindowState& state) {
 void HeadlessDisplay::WindowDestroyed(HWND window) {
     windows_.erase(window);
     windowOrder_.erase(std::remove_if(windowOrder_.begin(), windowOrder_.end(),
-                                      [&](HWND w) { return SameHandle(w, window); }),
+                                      [&](HWND w) { return w == window; }),
                        windowOrder_.end());
 }
 
@@ -225,8 +223,21 @@ bool HeadlessDisplay::ClickButton(HWND dialog, int controlId) {
 
 // ---- script and modal answers ------------------------------------------------------
 
+void HeadlessDisplay::SetInputSink(InputSink* sink) {
+    sink_ = sink;
+    MarkActed();
+}
+
+// The first action of a script waits for an idle turn after it was queued.
 void HeadlessDisplay::Then(Action action) {
+    if (PendingActions() == 0) MarkActed();
     script_.push_back(std::move(action));
+    scriptUsed_ = true;
+    closeDone_ = false;
+}
+
+void HeadlessDisplay::CloseWhenIdle() {
+    if (PendingActions() == 0) MarkActed();
     scriptUsed_ = true;
     closeDone_ = false;
 }

@@ -106,6 +106,10 @@ public:
     // Default true: when the script is exhausted, press the close box of every
     // top-level window on the next idle turn, so a scripted run ends by itself.
     void SetCloseWhenScriptEnds(bool close) { closeWhenScriptEnds_ = close; }
+    // Ends a run that has no script: the close boxes are pressed at the first idle
+    // turn after the script (if any) is done. A program that runs headless without a
+    // test to drive it calls this so that it draws its first frame and ends.
+    void CloseWhenIdle();
 
     // ---- test API: modal answers and their logs
     void SetMessageBoxResponder(MessageBoxResponder responder);
@@ -119,7 +123,7 @@ public:
     const char* Name() const override { return "headless"; }
     uint32_t MonitorCount() const override { return static_cast<uint32_t>(monitors_.size()); }
     Monitor GetMonitor(uint32_t index) const override;
-    void SetInputSink(InputSink* sink) override { sink_ = sink; }
+    void SetInputSink(InputSink* sink) override;
     void WindowCreated(HWND window, const WindowState& state) override;
     void WindowChanged(HWND window, const WindowState& state) override;
     void WindowDestroyed(HWND window) override;

@@ -42,11 +42,12 @@ void UserState::RegisterBuiltInClasses() {
 
 UserState& State() {
     static UserState state;
-    static const bool registered = [] {
+    static bool registered = false;
+    if (!registered) {
+        // Set first: registering asks the translator, which comes back here.
+        registered = true;
         display::RegisterInputSink(&state.translator);
-        return true;
-    }();
-    (void)registered;
+    }
     return state;
 }
 

@@ -8,7 +8,8 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "tests/d3d8/com_ref.h"
-#include "tests/d3d8/temporary_platform_stubs.h"
+#include "tests/d3d8/test_window.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
@@ -26,10 +27,8 @@ Monitor MakeMonitor(std::string name, DisplayMode desktop, std::vector<DisplayMo
 
 // Two monitors: a 32-bit desktop whose 640 x 480 comes at two refresh rates, and a
 // 16-bit desktop with a 15-bit mode.
-class Direct3DObject : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tessary_test::InstallMonitors({
+std::vector<Monitor> TwoMonitors() {
+    return {
             MakeMonitor("Left panel", {1280, 1024, 60, D3DFMT_X8R8G8B8},
                         {{640, 480, 60, D3DFMT_X8R8G8B8},
                          {640, 480, 75, D3DFMT_X8R8G8B8},
@@ -38,15 +37,22 @@ protected:
                          {1280, 1024, 60, D3DFMT_X8R8G8B8}}),
             MakeMonitor("Right panel", {1024, 768, 75, D3DFMT_R5G6B5},
                         {{1024, 768, 75, D3DFMT_R5G6B5}, {640, 400, 60, D3DFMT_X1R5G5B5}}),
-        });
+    };
+}
+
+class Direct3DObject : public ::testing::Test {
+protected:
+    void SetUp() override {
         d3d_.Reset(Direct3DCreate8(D3D_SDK_VERSION));
         ASSERT_TRUE(d3d_);
     }
 
+    tessary::testing::HeadlessSession session_{TwoMonitors()};
     ComRef<IDirect3D8> d3d_;
 };
 
 TEST(Direct3DCreate, OnlyVersion120GivesAnObjectWithRealReferenceCounts) {
+    tessary::testing::HeadlessSession session;
     for (UINT version : {0u, 119u, 121u, 220u, 0xffffffffu}) EXPECT_EQ(Direct3DCreate8(version), nullptr) << version;
 
     IDirect3D8* first = Direct3DCreate8(120);
@@ -81,7 +87,7 @@ TEST_F(Direct3DObject, HasOneAdapterPerMonitorNamedAfterIt) {
 }
 
 TEST_F(Direct3DObject, LongMonitorNameIsCutToFitTheDescription) {
-    tessary_test::InstallMonitors({MakeMonitor(std::string(2000, 'm'), {800, 600, 60, D3DFMT_X8R8G8B8}, {})});
+    session_.display.SetMonitors({MakeMonitor(std::string(2000, 'm'), {800, 600, 60, D3DFMT_X8R8G8B8}, {})});
     D3DADAPTER_IDENTIFIER8 id;
     std::memset(&id, 0x5a, sizeof id);
     ASSERT_EQ(d3d_->GetAdapterIdentifier(0, 0, &id), D3D_OK);
@@ -117,7 +123,7 @@ TEST_F(Direct3DObject, ReportsTheMonitorsModesAndDesktopAsTheyStand) {
 }
 
 TEST_F(Direct3DObject, DesktopChangesShowInTheNextCall) {
-    tessary_test::InstallMonitors({MakeMonitor("Left panel", {800, 600, 60, D3DFMT_R5G6B5}, {})});
+    session_.display.SetMonitors({MakeMonitor("Left panel", {800, 600, 60, D3DFMT_R5G6B5}, {})});
     D3DDISPLAYMODE mode{};
     ASSERT_EQ(d3d_->GetAdapterDisplayMode(0, &mode), D3D_OK);
     EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
@@ -312,16 +318,44 @@ TEST_F(Direct3DObject, CreateDeviceRefusesWhatTheAdapterCannotDo) {
     EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, nullptr, sw, nullptr, &device), D3DERR_INVALIDCALL);
 }
 
-TEST_F(Direct3DObject, CreateDeviceMakesAReferenceDeviceForAModeAtAnyOfItsRates) {
-    for (UINT rate : {0u, 60u, 75u}) {
+TEST_F(Direct3DObject, CreateDeviceMakesAReferenceDeviceFullscreenAtAnyRateOfTheModeOrWindowed) {
+    struct Case {
+        BOOL windowed;
+        UINT rate;
+        D3DFORMAT format;
+        D3DMULTISAMPLE_TYPE samples;
+        UINT expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {FALSE, 0, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 640, 480},
+        {FALSE, 60, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 640, 480},
+        {FALSE, 75, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_16_SAMPLES, 640, 480},
+        {TRUE, 0, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_2_SAMPLES, 320, 200},  // sized by the client area
+    };
+    for (const Case& c : cases) {
+        const HWND window = tessary_test::CreateTestWindow(320, 200);
+        ASSERT_NE(window, nullptr);
         D3DPRESENT_PARAMETERS params = Fullscreen640x480();
-        params.FullScreen_RefreshRateInHz = rate;
-        params.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+        params.Windowed = c.windowed;
+        if (c.windowed) params.BackBufferWidth = params.BackBufferHeight = 0;
+        params.BackBufferFormat = c.format;
+        params.FullScreen_RefreshRateInHz = c.rate;
+        params.MultiSampleType = c.samples;
+        params.hDeviceWindow = window;
         ComRef<IDirect3DDevice8> device;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
+        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
                                      device.out()),
                   D3D_OK)
-            << rate;
+            << "windowed " << c.windowed << " rate " << c.rate;
+        ComRef<IDirect3DSurface8> backBuffer;
+        ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, backBuffer.out()), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(backBuffer->GetDesc(&desc), D3D_OK);
+        EXPECT_EQ(desc.Width, c.expectedWidth);
+        EXPECT_EQ(desc.Height, c.expectedHeight);
+        EXPECT_EQ(desc.Format, c.format);
+        EXPECT_EQ(desc.MultiSampleType, c.samples);
+        backBuffer.Reset();
         ComRef<IDirect3D8> owner;
         ASSERT_EQ(device->GetDirect3D(owner.out()), D3D_OK);
         EXPECT_EQ(owner.get(), d3d_.get());

@@ -7,6 +7,7 @@
 #include "platform/d3d8/recording.h"
 #include "platform/d3d8/standin.h"
 #include "tests/d3d8/com_ref.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::string CreatedDriver() {
 }
 
 TEST(Direct3DFactory, GuardsInstallAndRestoreHooks) {
+    tessary::testing::HeadlessSession session;
     StandIn standIn;
     standIn.Adapter("Card").Ref();
     EXPECT_EQ(CreatedDriver(), "tessary-ref");
@@ -55,6 +57,7 @@ TEST(Direct3DFactory, WrongVersionGetsNullWithoutAskingTheHook) {
 }
 
 TEST(Direct3DFactory, RecorderFactoryWrapsEachObjectItMakes) {
+    tessary::testing::HeadlessSession session;
     Recorder recorder;
     StandIn standIn;
     standIn.Adapter("Card").Ref();

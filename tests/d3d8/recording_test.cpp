@@ -10,6 +10,8 @@
 #include "platform/d3d8/recording.h"
 #include "platform/d3d8/standin.h"
 #include "tests/d3d8/com_ref.h"
+#include "tests/d3d8/test_window.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ D3DPRESENT_PARAMETERS Windowed512x384(HWND window) {
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override {
+        window_ = tessary_test::CreateTestWindow();
+        ASSERT_NE(window_, nullptr);
         standIn_.Adapter("Card").Desktop(1024, 768, D3DFMT_X8R8G8B8).StandardModes().Hal().Ref();
         d3d_.Reset(recorder_.Wrap(standIn_.Create()));
         ASSERT_TRUE(d3d_);
@@ -48,6 +52,7 @@ protected:
         return device;
     }
 
+    tessary::testing::HeadlessSession session_;
     HWND window_ = nullptr;
     StandIn standIn_;
     Recorder recorder_;
@@ -67,7 +72,7 @@ TEST_F(Recording, LogsAFrameInOrderWithItsArguments) {
     EXPECT_EQ(create->ints, createInts);
 
     ComRef<IDirect3DVertexBuffer8> buffer;
-    ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0x144, D3DPOOL_MANAGED, buffer.out()), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(4 * 28, D3DUSAGE_WRITEONLY, 0x144, D3DPOOL_MANAGED, buffer.out()), D3D_OK);
     const uint32_t bufferId = recorder_.Find("CreateVertexBuffer")->created;
     EXPECT_NE(bufferId, 0u);
 
@@ -82,7 +87,7 @@ TEST_F(Recording, LogsAFrameInOrderWithItsArguments) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     device->SetViewport(&viewport);
-    device->SetStreamSource(0, buffer.get(), 16);
+    device->SetStreamSource(0, buffer.get(), 28);  // x, y, z, rhw, colour, u, v
     device->SetVertexShader(0x144);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     device->SetTexture(0, nullptr);
@@ -97,7 +102,7 @@ TEST_F(Recording, LogsAFrameInOrderWithItsArguments) {
         "SetRenderState(27, 1)",
         "SetTransform(3, [-1, -0.5, 0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5, 5.5, 6, 6.5])",
         "SetViewport({8, 4, 256, 192, 0.25, 1})",
-        "SetStreamSource(0, " + res + ", 16)",
+        "SetStreamSource(0, " + res + ", 28)",
         "SetVertexShader(324)",
         "DrawPrimitive(5, 0, 2)",
         "SetTexture(0, null)",
@@ -121,7 +126,7 @@ TEST_F(Recording, LogsAFrameInOrderWithItsArguments) {
     const Call& setViewport = recorder_.Calls()[5];
     EXPECT_EQ(setViewport.ints, (std::vector<int64_t>{1, 8, 4, 256, 192}));
     EXPECT_EQ(setViewport.floats, (std::vector<float>{0.25f, 1.0f}));
-    EXPECT_EQ(recorder_.Calls()[6].ints, (std::vector<int64_t>{0, bufferId, 16}));
+    EXPECT_EQ(recorder_.Calls()[6].ints, (std::vector<int64_t>{0, bufferId, 28}));
 }
 
 TEST_F(Recording, ResourcesKeepTheirIdAndANewResourceGetsANewOne) {
@@ -144,7 +149,7 @@ TEST_F(Recording, ResourcesKeepTheirIdAndANewResourceGetsANewOne) {
     EXPECT_EQ(sets[2].Int(1), 0);
 }
 
-TEST_F(Recording, PauseStopsTheLogAndTheHelpersFindCalls) {
+TEST_F(Recording, PauseStopsTheLogAndTheQueriesFindCalls) {
     ComRef<IDirect3DDevice8> device(CreateDevice());
     recorder_.Clear();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -6,6 +6,8 @@
 
 #include "platform/d3d8/standin.h"
 #include "tests/d3d8/com_ref.h"
+#include "tests/d3d8/test_window.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
@@ -215,6 +217,9 @@ D3DPRESENT_PARAMETERS Params(BOOL windowed, UINT width, UINT height, D3DFORMAT f
 }
 
 TEST(StandIn, CreateDeviceFailsAsConfiguredOrMakesAReferenceDeviceUnderneath) {
+    tessary::testing::HeadlessSession session;
+    const HWND window = tessary_test::CreateTestWindow();
+    ASSERT_NE(window, nullptr);
     StandIn standIn;
     standIn.Adapter("Card")
         .Desktop(1024, 768, D3DFMT_X8R8G8B8)
@@ -255,7 +260,8 @@ TEST(StandIn, CreateDeviceFailsAsConfiguredOrMakesAReferenceDeviceUnderneath) {
     };
     for (Case c : cases) {
         IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&c);
-        EXPECT_EQ(d3d->CreateDevice(c.adapter, c.type, nullptr, c.flags, &c.params, &device), c.expected) << c.what;
+        c.params.hDeviceWindow = window;
+        EXPECT_EQ(d3d->CreateDevice(c.adapter, c.type, window, c.flags, &c.params, &device), c.expected) << c.what;
         if (c.expected != D3D_OK) {
             EXPECT_EQ(device, nullptr) << c.what;
             continue;

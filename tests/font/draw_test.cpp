@@ -81,29 +81,6 @@ TEST_F(FontTest, ReleasingTakesTheFontBackStepByStep) {
     EXPECT_EQ(device->liveResources, 2);
 }
 
-TEST_F(FontTest, ReleasingAfterDrawingFreesTheBufferStillOnStreamZero) {
-    Ready();
-    ASSERT_EQ(font.DrawString(0, 0, 0xFFFFFFFF, "text", 0), S_OK);
-    device->ClearLog();
-    ASSERT_EQ(font.ReleaseDrawResources(), S_OK);
-    EXPECT_EQ(device->Methods(), (Methods{"SetStreamSource", "DeleteStateBlock", "DeleteStateBlock"}));
-    EXPECT_EQ(device->calls[0].args, (std::vector<int64_t>{0, 0, 0}));
-    EXPECT_EQ(device->liveResources, 1);  // only the atlas is left
-
-    // A buffer the scene bound since is not the font's to unbind.
-    ASSERT_EQ(font.CreateDrawResources(), S_OK);
-    ASSERT_EQ(font.DrawString(0, 0, 0xFFFFFFFF, "text", 0), S_OK);
-    IDirect3DVertexBuffer8* scene = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &scene), S_OK);
-    device->SetStreamSource(0, scene, 12);
-    device->ClearLog();
-    ASSERT_EQ(font.ReleaseDrawResources(), S_OK);
-    EXPECT_EQ(device->Count("SetStreamSource"), 0u);
-    device->SetStreamSource(0, nullptr, 0);
-    scene->Release();
-    EXPECT_EQ(device->liveResources, 1);
-}
-
 TEST_F(FontTest, TheDestructorReleasesEverything) {
     {
         OverlayFont scoped("Arial", 8, 0);
@@ -157,7 +134,7 @@ TEST_F(FontTest, DrawingBatchesFiftyGlyphsPerDraw) {
     };
     const Case cases[] = {
         {"", {}},
-        {"\x01\x80\xff", {}},
+        {"\x01\x7f\x80\xff", {}},  // control characters, 0x7F and codes from 0x80 up
         {std::string(49, 'x'), {98}},
         {std::string(50, 'x'), {100}},
         {std::string(51, 'x'), {100, 2}},

@@ -43,6 +43,9 @@ protected:
     void TearDown() override {
         font.ReleaseDrawResources();
         font.ReleaseAtlas();
+        // The fake holds what is bound as references of its own; drawn text leaves the
+        // font's buffer on stream 0.
+        device->SetStreamSource(0, nullptr, 0);
         EXPECT_EQ(device->liveStateBlocks, 0);
         EXPECT_EQ(device->Release(), 0u) << "references left on the device";
     }

@@ -110,6 +110,18 @@ TEST(FrameTimerSource, ChoiceHoldsForTheRestOfTheRun) {
     platform::SetClockSource(nullptr);
 }
 
+TEST(FrameTimerSource, CounterWithoutTicksPerSecondIsNotUsed) {
+    platform::TestClock clock;
+    clock.ticksPerSecond = 0;
+    clock.counter = 5000;
+    clock.milliseconds = 2500;
+    platform::SetClockSource(&clock);
+    ResetFrameTimer();
+    EXPECT_FLOAT_EQ(FrameTimer(ClockAbsolute), 2.5f);
+    ResetFrameTimer();
+    platform::SetClockSource(nullptr);
+}
+
 TEST(FrameTimerSource, MillisecondsAreUnsignedNearTheTopOfTheRange) {
     platform::TestClock clock;
     clock.hasPerformanceCounter = false;

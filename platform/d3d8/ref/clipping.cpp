@@ -28,11 +28,16 @@ double Distance(const ScreenMap& map, int plane, const std::array<double, 4>& p)
     }
 }
 
-ProcessedVertex Lerp(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b, double t) {
+ProcessedVertex Lerp(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b, double t,
+                     ClippedPolygon* out) {
     ProcessedVertex r;
     for (int j = 0; j < 4; ++j) r.clip[j] = a.clip[j] + t * (b.clip[j] - a.clip[j]);
-    for (uint32_t k = 0; k < setup.attributeCount; ++k) r.attr[k] = a.attr[k] + t * (b.attr[k] - a.attr[k]);
     r.screen = ToScreen(setup.map, r.clip);
+    if (setup.attributeCount > 0) {
+        double* attr = out->attributes[out->used++].data();
+        for (uint32_t k = 0; k < setup.attributeCount; ++k) attr[k] = a.attr[k] + t * (b.attr[k] - a.attr[k]);
+        r.attr = attr;
+    }
     return r;
 }
 
@@ -40,22 +45,31 @@ ProcessedVertex Lerp(const ClipSetup& setup, const ProcessedVertex& a, const Pro
 
 Outcode ComputeOutcode(const ClipSetup& setup, const ProcessedVertex& v) {
     if (!v.finite) return kNotFiniteBit;
+    // The planes of Distance(), written out.
+    const ScreenMap& m = setup.map;
+    const double x = v.clip[0], y = v.clip[1], z = v.clip[2], w = v.clip[3];
     Outcode code = 0;
-    for (int plane = 0; plane < kPlaneCount; ++plane)
-        if (Distance(setup.map, plane, v.clip) < 0) code |= Outcode(1) << plane;
-    if (v.clip[3] > 0) {
-        const double x = v.screen[0], y = v.screen[1];
+    if (w - kMinW < 0) code |= 0x01;
+    if (m.clipDepth && z < 0) code |= 0x02;
+    if (m.clipDepth && w - z < 0) code |= 0x04;
+    if (m.xScale * x + (m.xOffset + kGuardBand) * w < 0) code |= 0x08;
+    if ((kGuardBand - m.xOffset) * w - m.xScale * x < 0) code |= 0x10;
+    if (m.yScale * y + (m.yOffset + kGuardBand) * w < 0) code |= 0x20;
+    if ((kGuardBand - m.yOffset) * w - m.yScale * y < 0) code |= 0x40;
+    if (w > 0) {
+        const double sx = v.screen[0], sy = v.screen[1];
         // Pixel k covers [k - 0.5, k + 0.5).
-        if (x < setup.left - 0.5 - kRejectMargin) code |= 0x080;
-        if (x > setup.right - 0.5 + kRejectMargin) code |= 0x100;
-        if (y < setup.top - 0.5 - kRejectMargin) code |= 0x200;
-        if (y > setup.bottom - 0.5 + kRejectMargin) code |= 0x400;
+        if (sx < setup.left - 0.5 - kRejectMargin) code |= 0x080;
+        if (sx > setup.right - 0.5 + kRejectMargin) code |= 0x100;
+        if (sy < setup.top - 0.5 - kRejectMargin) code |= 0x200;
+        if (sy > setup.bottom - 0.5 + kRejectMargin) code |= 0x400;
     }
     return code;
 }
 
 void ClipTriangle(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b,
-                  const ProcessedVertex& c, std::vector<ProcessedVertex>* polygon) {
+                  const ProcessedVertex& c, ClippedPolygon* polygon) {
+    polygon->used = 0;
     std::vector<ProcessedVertex> current = {a, b, c};
     std::vector<ProcessedVertex> next;
     for (int plane = 0; plane < kPlaneCount && !current.empty(); ++plane) {
@@ -67,12 +81,24 @@ void ClipTriangle(const ClipSetup& setup, const ProcessedVertex& a, const Proces
             const double dp = Distance(setup.map, plane, p.clip);
             const double dq = Distance(setup.map, plane, q.clip);
             if (dp >= 0) next.push_back(p);
-            if ((dp >= 0) != (dq >= 0)) next.push_back(Lerp(setup, p, q, dp / (dp - dq)));
+            if ((dp >= 0) != (dq >= 0)) {
+                // Always from the inside end: an edge shared by two triangles then gets
+                // the same new vertex in both, and no crack or overlap opens along it.
+                if (polygon->used == polygon->attributes.size()) {
+                    polygon->vertices.clear();  // cannot happen for a convex polygon
+                    return;
+                }
+                if (dp >= 0) {
+                    next.push_back(Lerp(setup, p, q, dp / (dp - dq), polygon));
+                } else {
+                    next.push_back(Lerp(setup, q, p, dq / (dq - dp), polygon));
+                }
+            }
         }
         if (next.size() < 3) next.clear();
         current.swap(next);
     }
-    *polygon = std::move(current);
+    polygon->vertices = std::move(current);
 }
 
 }  // namespace platform::d3d8::ref

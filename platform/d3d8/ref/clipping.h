@@ -27,7 +27,7 @@ struct ClipSetup {
     ScreenMap map;
     // Scissor rectangle in pixels: [left, right) x [top, bottom).
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    uint32_t attributeCount = 0;  // leading ProcessedVertex::attr entries in use
+    uint32_t attributeCount = 0;  // attribute values per vertex (0: the vertices carry none)
 };
 
 // Per-vertex plane codes: a set bit means outside that plane.
@@ -48,9 +48,17 @@ inline ClipResult Classify(Outcode a, Outcode b, Outcode c) {
     return ClipResult::Clipped;
 }
 
-// Clips triangle (a, b, c) against the clip planes; writes the convex polygon that
-// remains (empty, or three or more vertices in the triangle's winding) to `polygon`.
+// What remains of a clipped triangle: a convex polygon (empty, or three or more
+// vertices in the triangle's winding). New vertices keep their attributes here, so
+// the polygon must outlive the triangles set up from it.
+struct ClippedPolygon {
+    std::vector<ProcessedVertex> vertices;
+    std::array<AttributeSet, 16> attributes{};  // each plane adds at most two vertices
+    uint32_t used = 0;
+};
+
+// Clips triangle (a, b, c) against the clip planes.
 void ClipTriangle(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b,
-                  const ProcessedVertex& c, std::vector<ProcessedVertex>* polygon);
+                  const ProcessedVertex& c, ClippedPolygon* polygon);
 
 }  // namespace platform::d3d8::ref

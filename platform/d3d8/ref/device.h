@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/resources.h"
 #include "platform/d3d8/ref/state.h"
@@ -130,6 +131,7 @@ private:
     std::map<DWORD, StateBlock> stateBlocks_;
     DWORD nextToken_ = 1;
 
+    DrawScratch scratch_;
     std::vector<std::unique_ptr<ResourceCore>> resources_;
     std::unique_ptr<Surface> backBufferSurface_;
 };

@@ -25,7 +25,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
     const uint64_t vertices = VertexCountFor(type, primitiveCount);
     // The last vertex must end inside the data.
     if ((vertices - 1) * stride + setup.layout.size > available) return D3DERR_INVALIDCALL;
-    RunDraw(setup, type, primitiveCount, data, stride, &target_);
+    RunDraw(setup, type, primitiveCount, data, stride, &target_, &scratch_);
     return D3D_OK;
 }
 

@@ -17,10 +17,15 @@ uint8_t RoundChannel(double v) {
     return uint8_t(std::floor(v + 0.5));
 }
 
-Colour ColourAttr(const std::array<double, kMaxAttributes>& attr, uint32_t base) {
+// A colour attribute of one vertex, or `absent` when the vertices carry none.
+Colour ColourAttr(const double* attr, uint32_t base, bool present, Colour absent) {
+    if (!present) return absent;
     return Colour{RoundChannel(attr[base]), RoundChannel(attr[base + 1]), RoundChannel(attr[base + 2]),
                   RoundChannel(attr[base + 3])};
 }
+
+constexpr Colour kWhite{255, 255, 255, 255};
+constexpr Colour kNoSpecular{0, 0, 0, 0};
 
 // The per-pixel and per-sample part of the pipeline.
 class PixelPipeline final : public FragmentSink {
@@ -32,11 +37,11 @@ public:
         StageInputs in;
         in.factor = s_.factor;
         if (s_.flatShading) {
-            in.diffuse = ColourAttr(t.flat->attr, kDiffuseAttr);
-            in.specular = ColourAttr(t.flat->attr, kSpecularAttr);
+            in.diffuse = ColourAttr(t.flat->attr, kDiffuseAttr, s_.layout.hasDiffuse, kWhite);
+            in.specular = ColourAttr(t.flat->attr, kSpecularAttr, s_.layout.hasSpecular, kNoSpecular);
         } else {
-            in.diffuse = InterpolatedColour(t, pw, kDiffuseAttr, s_.layout.hasDiffuse, Colour{255, 255, 255, 255});
-            in.specular = InterpolatedColour(t, pw, kSpecularAttr, s_.layout.hasSpecular, Colour{0, 0, 0, 0});
+            in.diffuse = InterpolatedColour(t, pw, kDiffuseAttr, s_.layout.hasDiffuse, kWhite);
+            in.specular = InterpolatedColour(t, pw, kSpecularAttr, s_.layout.hasSpecular, kNoSpecular);
         }
         std::array<Colour, kStageCount> texels;
         for (uint32_t i = 0; i < s_.stageCount; ++i)
@@ -104,7 +109,7 @@ HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSe
     s.clip.top = int32_t(vp.Y);
     s.clip.right = int32_t(std::min<uint64_t>(uint64_t(vp.X) + vp.Width, target.width));
     s.clip.bottom = int32_t(std::min<uint64_t>(uint64_t(vp.Y) + vp.Height, target.height));
-    s.clip.attributeCount = TexAttr(s.layout.texCoordSets);
+    s.clip.attributeCount = AttributeCount(s.layout);
 
     s.raster.samples = target.samples;
     s.raster.centreOnly = target.samples > 1 && !st.render[D3DRS_MULTISAMPLEANTIALIAS];
@@ -159,18 +164,18 @@ HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSe
 }
 
 void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* data,
-             uint32_t stride, RenderTarget* target) {
+             uint32_t stride, RenderTarget* target, DrawScratch* scratch) {
     const uint64_t vertexCount = VertexCountFor(type, primitiveCount);
     if (vertexCount < 3) return;
-    std::vector<ProcessedVertex> vertices;
-    ProcessVertices(setup.layout, setup.transform, setup.clip.map, data, stride, uint32_t(vertexCount), &vertices);
-    std::vector<Outcode> codes(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) codes[i] = ComputeOutcode(setup.clip, vertices[i]);
+    std::vector<ProcessedVertex>& vertices = scratch->vertices;
+    ProcessVertices(setup.layout, setup.transform, setup.clip.map, data, stride, uint32_t(vertexCount), &vertices,
+                    &scratch->attributes);
+    std::vector<Outcode>& codes = scratch->codes;
+    if (codes.size() < vertexCount) codes.resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) codes[i] = ComputeOutcode(setup.clip, vertices[i]);
 
     PixelPipeline pixels(setup, target);
-    std::vector<SetupTriangle> triangles;
-    std::vector<ProcessedVertex> polygon;
-    std::vector<const ProcessedVertex*> corners;
+    std::vector<SetupTriangle>& triangles = scratch->triangles;
     for (uint32_t k = 0; k < primitiveCount; ++k) {
         const AssembledTriangle tri = AssembleTriangle(type, k);
         const ProcessedVertex* flat = &vertices[tri.flat];
@@ -183,10 +188,10 @@ void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCo
             break;
         }
         case ClipResult::Clipped: {
-            ClipTriangle(setup.clip, vertices[tri.v0], vertices[tri.v1], vertices[tri.v2], &polygon);
-            corners.clear();
-            for (const ProcessedVertex& v : polygon) corners.push_back(&v);
-            SetupPolygon(corners, flat, setup.cull, &triangles);
+            ClipTriangle(setup.clip, vertices[tri.v0], vertices[tri.v1], vertices[tri.v2], &scratch->polygon);
+            scratch->corners.clear();
+            for (const ProcessedVertex& v : scratch->polygon.vertices) scratch->corners.push_back(&v);
+            SetupPolygon(scratch->corners, flat, setup.cull, &triangles);
             break;
         }
         }

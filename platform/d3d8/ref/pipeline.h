@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/ref/clipping.h"
@@ -49,9 +50,20 @@ struct DrawSetup {
 // draw (fill modes other than solid, a vertex shader that is no vertex format).
 HRESULT BuildDrawSetup(const DeviceState& state, const RenderTarget& target, DrawSetup* setup);
 
+// Working storage of draws, kept from one draw to the next so that drawing does
+// not allocate once it has warmed up. It holds nothing a later draw reads.
+struct DrawScratch {
+    std::vector<ProcessedVertex> vertices;
+    std::vector<AttributeSet> attributes;
+    std::vector<Outcode> codes;
+    std::vector<SetupTriangle> triangles;
+    std::vector<const ProcessedVertex*> corners;
+    ClippedPolygon polygon;
+};
+
 // Draws `primitiveCount` triangles of `type` from `vertices` (`stride` bytes apart,
 // all readable) into `target`.
 void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
-             uint32_t stride, RenderTarget* target);
+             uint32_t stride, RenderTarget* target, DrawScratch* scratch);
 
 }  // namespace platform::d3d8::ref

@@ -1,6 +1,5 @@
 #include "platform/d3d8/ref/triangle_setup.h"
 
-#include <cmath>
 
 namespace platform::d3d8::ref {
 namespace {
@@ -58,9 +57,10 @@ AssembledTriangle AssembleTriangle(D3DPRIMITIVETYPE type, uint32_t index) {
 
 int64_t SnapCoordinate(double value) {
     const double scaled = value * 256.0;
-    const double below = std::floor(scaled);
-    const double rest = scaled - below;
-    int64_t r = int64_t(below);
+    // The floor by truncation (the value is far inside the range of int64_t).
+    int64_t r = int64_t(scaled);
+    if (double(r) > scaled) --r;
+    const double rest = scaled - double(r);
     if (rest > 0.5 || (rest == 0.5 && (r & 1))) ++r;
     return r;
 }
@@ -70,20 +70,25 @@ void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const Process
     const size_t n = polygon.size();
     if (n < 3) return;
     // Up to three plus one vertex per clip plane.
-    std::array<int64_t, 16> sx{}, sy{};
-    if (n > sx.size()) return;
+    constexpr size_t kMaxCorners = 16;
+    int64_t sx[kMaxCorners], sy[kMaxCorners];
+    if (n > kMaxCorners) return;
     for (size_t i = 0; i < n; ++i) {
         sx[i] = SnapCoordinate(polygon[i]->screen[0]);
         sy[i] = SnapCoordinate(polygon[i]->screen[1]);
     }
+    int64_t areas[kMaxCorners];
     int64_t total = 0;
-    for (size_t i = 1; i + 1 < n; ++i) total += Cross(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1]);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        areas[i] = Cross(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1]);
+        total += areas[i];
+    }
     if (total == 0) return;
     // total > 0: clockwise on the y-down screen.
     if (cull == D3DCULL_CCW && total < 0) return;
     if (cull == D3DCULL_CW && total > 0) return;
     for (size_t i = 1; i + 1 < n; ++i) {
-        int64_t area = Cross(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1]);
+        const int64_t area = areas[i];
         if (area == 0 || (area > 0) != (total > 0)) continue;
         if (area > 0) {
             out->push_back(MakeTriangle({sx[0], sx[i], sx[i + 1]}, {sy[0], sy[i], sy[i + 1]},

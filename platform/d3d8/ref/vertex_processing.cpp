@@ -116,9 +116,17 @@ std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>
             map.zOffset + map.zScale * (clip[2] * rhw), rhw};
 }
 
+uint32_t AttributeCount(const VertexLayout& layout) {
+    if (!layout.hasDiffuse && !layout.hasSpecular && layout.texCoordSets == 0) return 0;
+    return TexAttr(layout.texCoordSets);
+}
+
 void ProcessVertices(const VertexLayout& layout, const Matrix& m, const ScreenMap& map, const uint8_t* data,
-                     uint32_t stride, uint32_t count, std::vector<ProcessedVertex>* out) {
-    out->resize(count);
+                     uint32_t stride, uint32_t count, std::vector<ProcessedVertex>* out,
+                     std::vector<AttributeSet>* attributes) {
+    if (out->size() < count) out->resize(count);
+    const bool withAttributes = AttributeCount(layout) > 0;
+    if (withAttributes && attributes->size() < count) attributes->resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* v = data + size_t(i) * stride;
         ProcessedVertex& p = (*out)[i];
@@ -135,22 +143,18 @@ void ProcessVertices(const VertexLayout& layout, const Matrix& m, const ScreenMa
                        std::isfinite(p.clip[3]);
             if (p.clip[3] > 0) p.screen = ToScreen(map, p.clip);
         }
-        if (layout.hasDiffuse) {
-            StoreColour(ReadColour(v + layout.diffuseOffset), &p.attr[kDiffuseAttr]);
-        } else {
-            StoreColour(0xffffffffu, &p.attr[kDiffuseAttr]);
+        if (!withAttributes) {
+            p.attr = nullptr;
+            continue;
         }
-        if (layout.hasSpecular) {
-            StoreColour(ReadColour(v + layout.specularOffset), &p.attr[kSpecularAttr]);
-        } else {
-            StoreColour(0, &p.attr[kSpecularAttr]);
-        }
+        double* attr = (*attributes)[i].data();
+        p.attr = attr;
+        StoreColour(layout.hasDiffuse ? ReadColour(v + layout.diffuseOffset) : 0xffffffffu, &attr[kDiffuseAttr]);
+        StoreColour(layout.hasSpecular ? ReadColour(v + layout.specularOffset) : 0, &attr[kSpecularAttr]);
         for (uint32_t k = 0; k < layout.texCoordSets; ++k) {
             const uint8_t* t = v + layout.texOffset[k];
-            const double u = ReadFloat(t);
-            const double tv = layout.texComponents[k] >= 2 ? double(ReadFloat(t + 4)) : 0.0;
-            p.attr[TexAttr(k)] = u;
-            p.attr[TexAttr(k) + 1] = tv;
+            attr[TexAttr(k)] = ReadFloat(t);
+            attr[TexAttr(k) + 1] = layout.texComponents[k] >= 2 ? double(ReadFloat(t + 4)) : 0.0;
         }
     }
 }

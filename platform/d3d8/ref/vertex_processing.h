@@ -50,11 +50,18 @@ constexpr uint32_t kDiffuseAttr = 0;
 constexpr uint32_t kSpecularAttr = 4;
 constexpr uint32_t TexAttr(uint32_t set) { return 8 + 2 * set; }
 
+// The attributes of one vertex, laid out as above.
+using AttributeSet = std::array<double, kMaxAttributes>;
+
+// How many leading attribute values a layout needs: none when the vertices carry
+// neither colours nor texture coordinates (their colours are then constants).
+uint32_t AttributeCount(const VertexLayout& layout);
+
 struct ProcessedVertex {
     std::array<double, 4> clip{};    // x, y, z, w
     std::array<double, 4> screen{};  // x, y, z, 1/w on the screen; meaningful while w > 0
     bool finite = true;              // false when any position input was NaN or infinite
-    std::array<double, kMaxAttributes> attr{};
+    const double* attr = nullptr;    // AttributeCount values, or null when there are none
 };
 
 // Maps clip space to the screen: x_screen = (xScale * x + xOffset * w) / w, likewise y.
@@ -75,10 +82,13 @@ Matrix CombineTransforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3
 // The screen position of a clip-space position under `map` (w must be positive).
 std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>& clip);
 
-// Processes `count` vertices that start at `data` and lie `stride` bytes apart.
-// The caller has checked that they are all readable. Screen-space vertices keep
-// their given screen position exactly.
+// Processes `count` vertices that start at `data` and lie `stride` bytes apart into
+// the first `count` entries of `out` and (when the layout has any) `attributes`,
+// which grow as needed and are reused from draw to draw. The caller has checked
+// that the vertices are all readable. Screen-space vertices keep their given screen
+// position exactly.
 void ProcessVertices(const VertexLayout& layout, const Matrix& transform, const ScreenMap& map,
-                     const uint8_t* data, uint32_t stride, uint32_t count, std::vector<ProcessedVertex>* out);
+                     const uint8_t* data, uint32_t stride, uint32_t count, std::vector<ProcessedVertex>* out,
+                     std::vector<AttributeSet>* attributes);
 
 }  // namespace platform::d3d8::ref

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/shell_scene.h"
+#include "util/frame_timer.h"
+
+namespace {
+
+class FrameTest : public tessary_test::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        StartScene();
+    }
+    std::vector<std::string> FrameEvents() {
+        return Timeline({"TestCooperativeLevel", "UpdateFrame", "DrawFrame", "Present", "ReleaseVolatileResources",
+                         "Reset", "RestoreDeviceResources", "d3d.GetAdapterDisplayMode"});
+    }
+};
+
+TEST_F(FrameTest, FrameUpdatesDrawsPresentsAndClearsTheRedrawRequest) {
+    clock.Advance(0.02);
+    EXPECT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_EQ(FrameEvents(), (std::vector<std::string>{"TestCooperativeLevel", "UpdateFrame",
+                                                       "d3d.GetAdapterDisplayMode", "DrawFrame", "Present"}));
+    const platform::d3d8::Call* present = recorder.Find("Present");
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->ints, (std::vector<int64_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(scene->redrawWanted);
+    EXPECT_STREQ(scene->modeStats, "512x384x32x0");
+}
+
+TEST_F(FrameTest, LostDeviceSkipsFramesUntilItCanBeReset) {
+    recorder.Script("TestCooperativeLevel", {D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET});
+    // Meanwhile the desktop went to 16 bits; the windowed back buffer follows it.
+    standIn.At(0).Desktop(1024, 768, D3DFMT_R5G6B5);
+    clock.Advance(0.02);
+    EXPECT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_TRUE(scene->redrawWanted);
+    EXPECT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_EQ(FrameEvents(),
+              (std::vector<std::string>{"TestCooperativeLevel", "TestCooperativeLevel", "d3d.GetAdapterDisplayMode",
+                                        "ReleaseVolatileResources", "Reset", "RestoreDeviceResources"}));
+    EXPECT_EQ(scene->adapters[0].desktopMode.Format, D3DFMT_R5G6B5);
+    EXPECT_EQ(scene->presentParams.BackBufferFormat, D3DFMT_R5G6B5);
+    EXPECT_TRUE(scene->ready);
+    EXPECT_TRUE(scene->redrawWanted);
+    // The next frame draws on the reset device.
+    clock.Advance(0.02);
+    EXPECT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_EQ(scene->Count("DrawFrame"), 1);
+}
+
+TEST_F(FrameTest, FailuresOfTheFrameAreReturned) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        HRESULT expected;
+        int draws;
+        size_t presents;
+    };
+    const std::vector<Case> cases = {
+        {"cooperative level broken",
+         [&] { recorder.Script("TestCooperativeLevel", {D3DERR_DRIVERINTERNALERROR}); },
+         D3DERR_DRIVERINTERNALERROR, 0, 0},
+        {"reset refused", [&] {
+             recorder.Script("TestCooperativeLevel", {D3DERR_DEVICENOTRESET});
+             recorder.Script("Reset", {D3DERR_INVALIDCALL});
+         },
+         D3DERR_INVALIDCALL, 0, 0},
+        {"update fails", [&] { scene->results["UpdateFrame"] = E_OUTOFMEMORY; }, E_OUTOFMEMORY, 0, 0},
+        {"draw fails", [&] { scene->results["DrawFrame"] = E_FAIL; }, E_FAIL, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.Clear();
+        recorder.ClearFaults();
+        scene->ClearSlots();
+        scene->results.clear();
+        scene->redrawWanted = TRUE;
+        c.arrange();
+        clock.Advance(0.02);
+        EXPECT_EQ(scene->StepFrame(), c.expected);
+        EXPECT_EQ(scene->Count("DrawFrame"), c.draws);
+        EXPECT_EQ(recorder.Count("Present"), c.presents);
+        EXPECT_TRUE(scene->redrawWanted);
+    }
+}
+
+TEST_F(FrameTest, StoppedClockSkipsTheFrameAndKeepsTheRedrawRequest) {
+    clock.Advance(0.5);
+    FrameTimer(ClockStop);
+    clock.Advance(0.5);
+    EXPECT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_EQ(scene->Count("UpdateFrame"), 0);
+    EXPECT_EQ(scene->Count("DrawFrame"), 0);
+    EXPECT_EQ(recorder.Count("Present"), 0u);
+    EXPECT_TRUE(scene->redrawWanted);
+}
+
+TEST_F(FrameTest, NoTimePassedMeansNoFrame) {
+    clock.Advance(0.02);
+    ASSERT_EQ(scene->StepFrame(), S_OK);
+    scene->redrawWanted = TRUE;
+    EXPECT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_EQ(scene->Count("DrawFrame"), 1);
+    EXPECT_TRUE(scene->redrawWanted);
+}
+
+TEST_F(FrameTest, ModeStatsShowTheDesktopDepthOfTheAdapter) {
+    struct Case {
+        D3DFORMAT desktop;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, "512x384x32x0"},
+        {D3DFMT_A8R8G8B8, "512x384x16x0"},
+        {D3DFMT_R5G6B5, "512x384x16x0"},
+        {D3DFMT_X1R5G5B5, "512x384x16x0"},
+    };
+    for (const Case& c : cases) {
+        standIn.At(0).Desktop(1024, 768, c.desktop);
+        clock.Advance(1.5);
+        ASSERT_EQ(scene->StepFrame(), S_OK);
+        EXPECT_STREQ(scene->modeStats, c.expected) << c.desktop;
+    }
+}
+
+TEST_F(FrameTest, ModeStatsAreRewrittenOnlyAfterMoreThanASecond) {
+    clock.Advance(0.5);  // 100.5 s
+    ASSERT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_STREQ(scene->modeStats, "512x384x32x0");
+    EXPECT_FLOAT_EQ(statsLastTime, 100.5f);
+    scene->presentParams.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+    clock.Advance(0.5);  // within the same second
+    ASSERT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_STREQ(scene->modeStats, "512x384x32x0");
+    clock.Advance(0.5);  // exactly one second later: not yet
+    ASSERT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_STREQ(scene->modeStats, "512x384x32x0");
+    clock.Advance(0.25);
+    ASSERT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_STREQ(scene->modeStats, "512x384x32x4");
+    EXPECT_EQ(recorder.Count("GetAdapterDisplayMode"), 2u);
+}
+
+TEST_F(FrameTest, ModeStatsKeepTheirTextWhenTheDisplayModeCannotBeRead) {
+    clock.Advance(1.5);
+    ASSERT_EQ(scene->StepFrame(), S_OK);
+    recorder.Fail("GetAdapterDisplayMode", D3DERR_INVALIDCALL);
+    standIn.At(0).Desktop(1024, 768, D3DFMT_R5G6B5);
+    clock.Advance(1.5);
+    EXPECT_EQ(scene->StepFrame(), S_OK);
+    EXPECT_STREQ(scene->modeStats, "512x384x32x0");
+    EXPECT_EQ(scene->Count("DrawFrame"), 2);
+}
+
+TEST_F(FrameTest, PausesNestAndOnlyTheLastResumeRestartsTheClock) {
+    clock.Advance(0.5);
+    scene->Pause(TRUE);
+    scene->Pause(TRUE);
+    clock.Advance(1.0);
+    scene->Pause(FALSE);
+    EXPECT_EQ(pauseCount, 1);
+    EXPECT_FALSE(scene->ready);
+    EXPECT_FALSE(scene->redrawWanted);
+    clock.Advance(1.0);
+    EXPECT_FLOAT_EQ(FrameTimer(ClockElapsed), 0.0f);  // still stopped
+    scene->Pause(FALSE);
+    EXPECT_EQ(pauseCount, 0);
+    EXPECT_TRUE(scene->ready);
+    EXPECT_TRUE(scene->redrawWanted);
+    clock.Advance(0.25);
+    EXPECT_FLOAT_EQ(FrameTimer(ClockElapsed), 0.25f);  // counts from the resume only
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The capture program as a user runs it: exit codes, messages, the files it writes
+// or leaves alone, and that its picture is the frame the window presented.
+#include <gmock/gmock.h>
+#include <png.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "options.h"
+#include "platform/display/headless_display.h"
+#include "platform/win/kernel.h"
+#include "platform/win/native.h"
+#include "png_file.h"
+#include "probe/probe_app.h"
+#include "session.h"
+#include "util/frame_timer.h"
+
+namespace capture {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Reads an 8-bit RGB PNG into 0x00RRGGBB pixels; false when it is not one.
+bool ReadPng(const std::string& path, platform::display::Image* image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    const bool rgb8 = png.format == PNG_FORMAT_RGB;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return false;
+    image->width = png.width;
+    image->height = png.height;
+    image->pixels.resize(static_cast<size_t>(png.width) * png.height);
+    for (size_t i = 0; i < image->pixels.size(); ++i) {
+        image->pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    }
+    return rgb8;
+}
+
+std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class CaptureProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessary-capture-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+
+    // Runs the program in the test's directory.
+    RunResult Capture(const std::vector<std::string>& args) {
+        std::string command = "cd " + Quote(dir) + " && " + Quote(TESSARY_CAPTURE_PROGRAM);
+        for (const std::string& arg : args) command += " " + Quote(arg);
+        command += " >" + Quote(dir + "/.out") + " 2>" + Quote(dir + "/.err");
+        const int raw = std::system(command.c_str());
+        RunResult run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = Slurp(dir + "/.out");
+        run.err = Slurp(dir + "/.err");
+        unlink((dir + "/.out").c_str());
+        unlink((dir + "/.err").c_str());
+        return run;
+    }
+
+    std::string dir;
+};
+
+TEST_F(CaptureProgram, WritesTheDefaultPicture) {
+    const RunResult run = Capture({});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The reference-device warning of start-up is a notice, not an error.
+    EXPECT_THAT(run.err, HasSubstr("tessary-capture: notice: No hardware-accelerated Direct3D devices were found."));
+    EXPECT_THAT(run.out, HasSubstr("tessary.png"));
+    platform::display::Image image;
+    ASSERT_TRUE(ReadPng(dir + "/tessary.png", &image));
+    EXPECT_EQ(image.width, 512u);
+    EXPECT_EQ(image.height, 384u);
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("tessary.png"));
+}
+
+TEST_F(CaptureProgram, FullscreenPictureHasTheModeSize) {
+    const RunResult run = Capture({"--fullscreen", "640x480", "--out", "full.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    platform::display::Image image;
+    ASSERT_TRUE(ReadPng(dir + "/full.png", &image));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+}
+
+TEST_F(CaptureProgram, HelpAndListing) {
+    RunResult run = Capture({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, UsageText());
+
+    run = Capture({"--list-devices"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("adapter 0: "));
+    EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp), the start device\n"));
+    EXPECT_THAT(run.out, HasSubstr("    fullscreen modes:\n      640 x 400 x 16\n      640 x 480 x 16\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("    multisample types in a window: none, 2 samples, 4 samples, 8 samples, 16 samples\n"));
+    EXPECT_THAT(Entries(dir), IsEmpty());
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    const char* reason;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    for (const std::string& arg : c.args) *os << arg << " ";
+}
+
+class CaptureUsage : public CaptureProgram, public ::testing::WithParamInterface<UsageCase> {};
+
+// Usage errors say what was wrong, show the usage, exit 2 and write nothing; the
+// choices of the device dialog are refused with what the dialog offers.
+TEST_P(CaptureUsage, ExitsTwoAndWritesNothing) {
+    const RunResult run = Capture(GetParam().args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, HasSubstr(GetParam().reason));
+    EXPECT_THAT(run.err, HasSubstr("usage: tessary-capture"));
+    EXPECT_THAT(Entries(dir), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capture, CaptureUsage,
+    ::testing::Values(
+        UsageCase{{"--samples", "1"}, "--samples takes"},
+        UsageCase{{"--keys", "X"}, "'X' is not a key of the program"},
+        UsageCase{{"--samples", "3", "--out", "x.png"},
+                  "multisample type '3 samples' is not offered for this device and mode; the types are none, 2 "
+                  "samples, 4 samples, 8 samples, 16 samples"},
+        UsageCase{{"--device", "hal"}, "device HAL is not offered on this adapter; the devices are REF"},
+        UsageCase{{"--adapter", "1"}, "adapter 1 is not offered; the adapters are 0 ("},
+        UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"}));
+
+// A picture that cannot be written is a failure that leaves no file behind.
+TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
+    RunResult run = Capture({"--out", "missing/picture.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("cannot write missing/picture.png"));
+    EXPECT_THAT(Entries(dir), IsEmpty());
+
+    ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
+    run = Capture({"--out", "taken.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("cannot write taken.png"));
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("taken.png"));
+
+    // An existing picture is replaced whole.
+    rmdir((dir + "/taken.png").c_str());
+    ASSERT_EQ(Capture({"--out", "a.png"}).status, 0);
+    ASSERT_EQ(Capture({"--command", "40011", "--out", "a.png"}).status, 0);
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("a.png"));
+}
+
+// The same run in this process, with every presented frame observed: the program's
+// PNG holds exactly the last frame the window presented.
+TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
+    const std::vector<std::string> args = {"--samples", "4", "--keys", "M Space Left Shift+Up", "--command", "40018"};
+    const RunResult run = Capture([&] {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--out", "probe.png"});
+        return all;
+    }());
+    ASSERT_EQ(run.status, 0) << run.err;
+    platform::display::Image written;
+    ASSERT_TRUE(ReadPng(dir + "/probe.png", &written));
+
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(args, &options, &error)) << error;
+    platform::win::ResetWindowLayer();
+    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
+    platform::display::HeadlessDisplay& display = *owned;
+    platform::display::SetCurrent(std::move(owned));
+    ResetFrameTimer();
+    pauseCount = 0;
+    statsLastTime = 0.0f;
+    platform::display::Image presented;
+    uint32_t frames = 0;
+    display.SetPresentObserver([&](HWND, const platform::display::Image& image) {
+        presented = image;
+        ++frames;
+    });
+    SessionResult result;
+    {
+        ProbeApp app;
+        result = RunSession(app, display, options);
+        EXPECT_EQ(app.mode, Both);
+        EXPECT_TRUE(app.invertColours);
+        EXPECT_EQ(app.pointSize, 0.015625f);
+        EXPECT_EQ(app.presentParams.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+    }
+    platform::win::ResetWindowLayer();
+    platform::display::SetCurrent(nullptr);
+    ASSERT_EQ(result.outcome, SessionResult::Rendered) << result.error;
+    EXPECT_GE(frames, 6u);  // start-up, the device choice, then one per step
+
+    ASSERT_TRUE(WritePng(dir + "/here.png", result.image, &error)) << error;
+    platform::display::Image here;
+    ASSERT_TRUE(ReadPng(dir + "/here.png", &here));
+    EXPECT_EQ(here.width, presented.width);
+    EXPECT_EQ(here.height, presented.height);
+    EXPECT_TRUE(here.pixels == presented.pixels);
+    EXPECT_TRUE(written.pixels == presented.pixels);
+    // The inverted background, not a blank picture.
+    EXPECT_EQ(written.pixels[200 * 512 + 100], 0xFFFFFFu);
+}
+
+// The status line of a picture describes the device that drew it, also when the
+// device choice is the only step of the run.
+TEST(CaptureSession, StatusLineNamesTheChosenSampleCount) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--samples", "16"}, &options, &error)) << error;
+    platform::win::ResetWindowLayer();
+    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
+    platform::display::HeadlessDisplay& display = *owned;
+    platform::display::SetCurrent(std::move(owned));
+    ResetFrameTimer();
+    pauseCount = 0;
+    statsLastTime = 0.0f;
+    {
+        ProbeApp app;
+        const SessionResult result = RunSession(app, display, options);
+        EXPECT_EQ(result.outcome, SessionResult::Rendered) << result.error;
+        EXPECT_STREQ(app.modeStats, "512x384x32x16");
+        ASSERT_EQ(result.notices.size(), 1u);
+        EXPECT_THAT(result.notices[0], HasSubstr("reference rasterizer"));
+    }
+    platform::win::ResetWindowLayer();
+    platform::display::SetCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace capture

@@ -1,0 +1,122 @@
+// Each sample count puts its samples at the standard positions, in the standard
+// order; the mask and the antialiasing switch act per sample; resolving averages.
+#include "platform/d3d8/ref/sample_positions.h"
+#include "ref_fixture.h"
+
+namespace reftest {
+namespace {
+
+struct Offset {
+    int x, y;
+};
+
+// The standard patterns, written out independently of the device's table.
+const std::vector<Offset>& Expected(int count) {
+    static const std::vector<Offset> one = {{0, 0}};
+    static const std::vector<Offset> two = {{4, 4}, {-4, -4}};
+    static const std::vector<Offset> four = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
+    static const std::vector<Offset> eight = {{1, -3}, {-1, 3}, {5, 1}, {-3, -5}, {-5, 5}, {-7, -1}, {3, 7}, {7, -7}};
+    static const std::vector<Offset> sixteen = {{1, 1},  {-1, -3}, {-3, 2},  {4, -1}, {-5, -2}, {2, 5},
+                                                {5, 3},  {3, -5},  {-2, 6},  {0, -7}, {-4, -6}, {-6, 4},
+                                                {-8, 0}, {7, -4},  {6, 7},   {-7, -8}};
+    switch (count) {
+    case 2: return two;
+    case 4: return four;
+    case 8: return eight;
+    case 16: return sixteen;
+    default: return one;
+    }
+}
+
+class SamplePositions : public RefDeviceTest, public ::testing::WithParamInterface<int> {
+protected:
+    int Count() const { return GetParam() == 0 ? 1 : GetParam(); }
+    void SetUp() override {
+        Create(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_TYPE(GetParam()));
+        UseAdditiveVertexColour();
+    }
+    // A triangle of about 1/16 pixel around (x, y).
+    void Tiny(double x, double y, D3DCOLOR colour) {
+        const double d = 1.0 / 32;
+        DrawTriangles({{x - d, y - d}, {x + d, y - d}, {x, y + d}}, colour);
+    }
+};
+
+TEST_P(SamplePositions, TinyTriangleCoversExactlyItsSample) {
+    const int n = Count();
+    const auto& pattern = Expected(n);
+    for (int s = 0; s < n; ++s) {
+        SCOPED_TRACE(s);
+        Clear(0);
+        Tiny(7 + pattern[s].x / 16.0, 9 + pattern[s].y / 16.0, 0xffffffff);
+        const std::vector<D3DCOLOR> samples = Samples(7, 9);
+        ASSERT_EQ(int(samples.size()), n);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(samples[i], i == s ? 0xffffffffu : 0xff000000u) << "sample " << i;
+        EXPECT_EQ(LitPixels(), 1);
+        // One white sample of n: 255 / n, rounded to nearest.
+        const uint32_t grey = (255 + n / 2) / n;
+        EXPECT_EQ(Pixel(7, 9), grey * 0x010101u);
+    }
+}
+
+TEST_P(SamplePositions, ResolveAveragesAndRoundsEachChannel) {
+    const int n = Count();
+    const auto& pattern = Expected(n);
+    Clear(0);
+    // Sample i gets red 10 * i + 3, green 255 for even samples, blue 1 for the first only.
+    int red = 0, green = 0, blue = 0;
+    for (int i = 0; i < n; ++i) {
+        const int r = 10 * i + 3, g = i % 2 ? 0 : 255, b = i == 0 ? 1 : 0;
+        red += r;
+        green += g;
+        blue += b;
+        Tiny(4 + pattern[i].x / 16.0, 5 + pattern[i].y / 16.0, D3DCOLOR(0xff000000 | r << 16 | g << 8 | b));
+    }
+    auto avg = [n](int sum) { return uint32_t((sum + n / 2) / n); };
+    EXPECT_EQ(Pixel(4, 5), avg(red) << 16 | avg(green) << 8 | avg(blue));
+}
+
+TEST_P(SamplePositions, MaskAndAntialiasingSwitch) {
+    const int n = Count();
+    if (n == 1) GTEST_SKIP() << "both only act on multisampled targets";
+    const uint32_t all = (1u << n) - 1;
+    struct Case {
+        BOOL antialias;
+        DWORD mask;
+        bool coversCentre;
+        uint32_t expected;  // samples written
+    };
+    // A triangle over the pixel centre only, and one that covers only sample 0.
+    const Case cases[] = {
+        {TRUE, 0xffffffff, false, 1u},
+        {TRUE, 0xfffffffe, false, 0u},
+        {FALSE, 0xffffffff, true, all},
+        {FALSE, 0x5, true, 0x5u & all},
+        {FALSE, 0xffffffff, false, 0u},  // sample 0 alone does not decide without antialiasing
+    };
+    const auto& pattern = Expected(n);
+    for (const Case& c : cases) {
+        Clear(0);
+        device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, c.antialias);
+        device->SetRenderState(D3DRS_MULTISAMPLEMASK, c.mask);
+        if (c.coversCentre) {
+            Tiny(6, 6, 0xffffffff);
+        } else {
+            Tiny(6 + pattern[0].x / 16.0, 6 + pattern[0].y / 16.0, 0xffffffff);
+        }
+        const std::vector<D3DCOLOR> s = Samples(6, 6);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(s[i] == 0xffffffffu, bool(c.expected >> i & 1))
+                << "antialias " << c.antialias << " mask " << std::hex << c.mask << " sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SamplePositions, ::testing::Values(0, 2, 4, 8, 16),
+                         [](const auto& info) { return "Samples" + std::to_string(info.param); });
+
+TEST(SamplePattern, OtherCountsHaveNone) {
+    for (uint32_t n : {0u, 3u, 5u, 32u}) EXPECT_TRUE(platform::d3d8::ref::SamplePattern(n).empty()) << n;
+}
+
+}  // namespace
+}  // namespace reftest

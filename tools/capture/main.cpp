@@ -1,0 +1,87 @@
+// tessary-capture: renders the probe on the headless display and writes the
+// presented frame as a PNG, or lists the device catalogue.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "listing.h"
+#include "options.h"
+#include "platform/display/headless_display.h"
+#include "png_file.h"
+#include "probe/probe_app.h"
+#include "session.h"
+
+namespace {
+
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+int UsageError(const std::string& why) {
+    std::fprintf(stderr, "tessary-capture: %s\n\n%s", why.c_str(), capture::UsageText().c_str());
+    return ExitUsage;
+}
+
+void PrintNotices(const std::vector<std::string>& notices) {
+    for (const std::string& notice : notices) std::fprintf(stderr, "tessary-capture: notice: %s\n", notice.c_str());
+}
+
+int ListDevices(platform::display::HeadlessDisplay& display) {
+    std::vector<std::string> notices;
+    display.SetMessageBoxResponder([&](const platform::display::MessageBoxRecord& box) {
+        notices.push_back(capture::OneLine(box.text));
+        return IDOK;
+    });
+    // The probe's own device test decides the vertex processing, as when it runs.
+    ProbeApp app;
+    app.direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    if (app.direct3d == nullptr) {
+        std::fprintf(stderr, "tessary-capture: Direct3D is not available\n");
+        return ExitFailed;
+    }
+    const HRESULT hr = app.BuildDeviceCatalogue();
+    PrintNotices(notices);
+    if (FAILED(hr) && app.adapterCount == 0) {
+        std::fprintf(stderr, "tessary-capture: no adapter has a usable device\n");
+        app.direct3d->Release();
+        app.direct3d = nullptr;
+        return ExitFailed;
+    }
+    std::fputs(capture::ListDevices(app).c_str(), stdout);
+    app.direct3d->Release();
+    app.direct3d = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    capture::Options options;
+    std::string error;
+    if (!capture::ParseOptions(args, &options, &error)) return UsageError(error);
+    if (options.help) {
+        std::fputs(capture::UsageText().c_str(), stdout);
+        return 0;
+    }
+
+    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
+    platform::display::HeadlessDisplay& display = *owned;
+    platform::display::SetCurrent(std::move(owned));
+    if (options.listDevices) return ListDevices(display);
+
+    ProbeApp app;
+    const capture::SessionResult result = capture::RunSession(app, display, options);
+    PrintNotices(result.notices);
+    if (result.outcome == capture::SessionResult::UsageError) return UsageError(result.error);
+    if (result.outcome != capture::SessionResult::Rendered) {
+        std::fprintf(stderr, "tessary-capture: rendering failed: %s\n", result.error.c_str());
+        return ExitFailed;
+    }
+    if (!capture::WritePng(options.out, result.image, &error)) {
+        std::fprintf(stderr, "tessary-capture: %s\n", error.c_str());
+        return ExitFailed;
+    }
+    std::printf("%s\n", options.out.c_str());
+    return 0;
+}

@@ -1,0 +1,181 @@
+// Reading the command line of tessary-capture.
+#include "options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <strings.h>
+
+#include "keys.h"
+#include "text.h"
+
+namespace capture {
+namespace {
+
+// A whole decimal number without sign, below 2^31.
+bool ParseCount(const std::string& text, uint32_t* value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    *value = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+    return true;
+}
+
+bool ParseMode(const std::string& text, ModeChoice* mode) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == 'x' || c == 'X') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    if (parts.size() != 2 && parts.size() != 3) return false;
+    uint32_t values[3] = {0, 0, 0};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!ParseCount(parts[i], &values[i]) || values[i] == 0) return false;
+    }
+    if (parts.size() == 3 && values[2] != 16 && values[2] != 32) return false;
+    *mode = ModeChoice{values[0], values[1], values[2]};
+    return true;
+}
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += Cat(text.empty() ? "" : " ", word);
+    return text;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
+    Options parsed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) {
+                *error = Cat(arg, " needs a value");
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+        } else if (arg == "--list-devices") {
+            parsed.listDevices = true;
+        } else if (arg == "--samples") {
+            uint32_t samples = 0;
+            if (!value(&text)) return false;
+            if (!ParseCount(text, &samples) || samples == 1 || samples > 16) {
+                *error = Cat("--samples takes 0 (none) or a sample count from 2 to 16, not '", text, "'");
+                return false;
+            }
+            parsed.samples = static_cast<int>(samples);
+        } else if (arg == "--device") {
+            if (!value(&text)) return false;
+            if (strcasecmp(text.c_str(), "ref") == 0) {
+                parsed.device = "REF";
+            } else if (strcasecmp(text.c_str(), "hal") == 0) {
+                parsed.device = "HAL";
+            } else {
+                *error = Cat("--device takes ref or hal, not '", text, "'");
+                return false;
+            }
+        } else if (arg == "--adapter") {
+            uint32_t adapter = 0;
+            if (!value(&text)) return false;
+            if (!ParseCount(text, &adapter)) {
+                *error = Cat("--adapter takes the adapter's position in the list (0 for the first), not '", text, "'");
+                return false;
+            }
+            parsed.adapter = adapter;
+        } else if (arg == "--fullscreen") {
+            ModeChoice mode;
+            if (!value(&text)) return false;
+            if (!ParseMode(text, &mode)) {
+                *error = Cat("--fullscreen takes a mode as WxH or WxHxBITS (for example 640x480), not '", text, "'");
+                return false;
+            }
+            parsed.fullscreen = mode;
+        } else if (arg == "--keys") {
+            if (!value(&text)) return false;
+            std::istringstream words(text);
+            std::string word;
+            while (words >> word) {
+                Step step;
+                step.kind = Step::Key;
+                if (!ParseKeyName(word, &step.key) || !IsBoundKey(step.key)) {
+                    *error = Cat("'", word, "' is not a key of the program; the keys are: ", Join(BoundKeyNames()));
+                    return false;
+                }
+                parsed.steps.push_back(step);
+            }
+        } else if (arg == "--command") {
+            uint32_t command = 0;
+            if (!value(&text)) return false;
+            if (!ParseCount(text, &command) || command > 0xFFFF || !IsMenuCommand(static_cast<uint16_t>(command))) {
+                std::vector<std::string> ids;
+                for (uint16_t id : MenuCommands()) ids.push_back(std::to_string(id));
+                *error = Cat("'", text, "' is not a command of the menu; the menu offers: ", Join(ids));
+                return false;
+            }
+            Step step;
+            step.kind = Step::Command;
+            step.command = static_cast<uint16_t>(command);
+            parsed.steps.push_back(step);
+        } else if (arg == "--out") {
+            if (!value(&text)) return false;
+            if (text.empty()) {
+                *error = "--out needs a file name";
+                return false;
+            }
+            parsed.out = text;
+        } else {
+            *error = Cat("unknown argument '", arg, "'");
+            return false;
+        }
+    }
+    if (parsed.listDevices && !parsed.help && (parsed.ChoosesDevice() || !parsed.steps.empty())) {
+        *error = "--list-devices prints the devices and renders nothing; give it alone";
+        return false;
+    }
+    *options = parsed;
+    return true;
+}
+
+std::string UsageText() {
+    return "usage: tessary-capture [--samples N] [--device ref|hal] [--adapter N] [--fullscreen WxH]\n"
+           "                       [--keys \"KEY KEY ...\"] [--command ID]... [--out FILE.png]\n"
+           "                       [--list-devices] [--help]\n"
+           "\n"
+           "Runs the sample-pattern probe on the headless display and writes the frame it\n"
+           "presents as an 8-bit RGB PNG of the window's client area.\n"
+           "\n"
+           "  --samples N        multisample type: 0 (none) or 2..16 samples\n"
+           "  --device ref|hal   device type\n"
+           "  --adapter N        adapter, by its position in the list (0 for the first)\n"
+           "  --fullscreen WxH   run fullscreen in this mode of the device (WxHxBITS picks the depth;\n"
+           "                     without it the 32-bit mode is preferred)\n"
+           "                     These four are chosen in the \"Select Device\" dialog (F2).\n"
+           "  --keys \"KEY ...\"   keys pressed after start-up, separated by blanks: H I M Space Up\n"
+           "                     Down Left Right F2 Esc, with Shift+ or Alt+ in front where the\n"
+           "                     program binds them (Shift+Left, Alt+Enter)\n"
+           "  --command ID       menu command chosen after start-up, for example 40011 (32x32 grid);\n"
+           "                     may be repeated\n"
+           "  --out FILE.png     the picture to write (default tessary.png)\n"
+           "  --list-devices     print adapters, devices, fullscreen modes and multisample types\n"
+           "  --help             print this text\n"
+           "\n"
+           "The device choice comes first; then keys and commands run in command-line order,\n"
+           "each followed by the frame it asks for.\n"
+           "Exit status: 0 picture written, 1 rendering or writing failed, 2 usage error.\n";
+}
+
+}  // namespace capture
