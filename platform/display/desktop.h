@@ -9,10 +9,10 @@ namespace platform::display {
 // is set and not empty.
 bool DesktopSessionReachable();
 
-// Makes a desktop display current when a desktop session is reachable and this
-// build can show windows on it. Returns false with the reason in `why` otherwise;
-// the current display is then left as it is. This build has no desktop display
-// yet, so it always says why it cannot open one.
+// Makes the desktop display (GTK 3) current when a desktop session is reachable and
+// GTK can open it. Returns false with the reason in `why` otherwise; the current
+// display is then left as it is. Defined by the desktop display's library, which
+// only the program links.
 bool OpenDesktopDisplay(std::string* why);
 
 }  // namespace platform::display

@@ -6,19 +6,8 @@
 #include <set>
 #include <tuple>
 
-#include "platform/display/gtk/desktop.h"
+#include "platform/display/fullscreen_view.h"
 #include "platform/display/headless_display.h"
-
-namespace platform::display {
-
-std::unique_ptr<Display> OpenDesktopDisplay() {
-    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return nullptr;
-    return std::make_unique<gtk::GtkDisplay>(display);
-}
-
-}  // namespace platform::display
 
 namespace platform::display::gtk {
 namespace {
@@ -189,12 +178,11 @@ POINT GtkDisplay::CursorPos() const {
 }
 
 FullscreenFit FitImage(int areaWidth, int areaHeight, int imageWidth, int imageHeight) {
-    FullscreenFit fit;
-    if (imageWidth > 0 && imageHeight > 0)
-        fit.scale = std::max(1, std::min(areaWidth / imageWidth, areaHeight / imageHeight));
-    fit.x = (areaWidth - imageWidth * fit.scale) / 2;
-    fit.y = (areaHeight - imageHeight * fit.scale) / 2;
-    return fit;
+    Placement p = FitWholeScale(static_cast<uint32_t>(std::max(imageWidth, 0)), static_cast<uint32_t>(std::max(imageHeight, 0)),
+                                static_cast<uint32_t>(std::max(areaWidth, 0)), static_cast<uint32_t>(std::max(areaHeight, 0)));
+    // An image larger than the area shows unscaled from its top-left corner.
+    if (p.scale == 0) return {1, 0, 0};
+    return {static_cast<int>(p.scale), p.x, p.y};
 }
 
 }  // namespace platform::display::gtk

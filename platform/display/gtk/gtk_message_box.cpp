@@ -20,6 +20,26 @@ GtkMessageType MessageType(UINT type) {
     }
 }
 
+// GTK's message dialogs show no icon of their own: the type's icon goes in front
+// of the text, as in the message boxes of the desktop the program came from.
+void AddIcon(GtkWidget* dialog, UINT type) {
+    const char* name = nullptr;
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: name = "dialog-error"; break;
+    case MB_ICONWARNING: name = "dialog-warning"; break;
+    case MB_ICONQUESTION: name = "dialog-question"; break;
+    case MB_ICONINFORMATION: name = "dialog-information"; break;
+    default: return;
+    }
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GtkWidget* row = area ? gtk_widget_get_parent(area) : nullptr;
+    if (!row || !GTK_IS_BOX(row)) return;
+    GtkWidget* icon = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(row), icon, 0);
+}
+
 bool HasCancel(UINT type) { return (type & kButtonsMask) == MB_OKCANCEL; }
 
 // A box closed without a button (its close box, Esc) is cancelled when it has a
@@ -48,6 +68,8 @@ int GtkDisplay::OpenMessageBox(HWND owner, const std::string& text, const std::s
     box->dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageType(type), GTK_BUTTONS_NONE, "%s",
                                          text.c_str());
     gtk_window_set_title(GTK_WINDOW(box->dialog), caption.c_str());
+    gtk_window_set_position(GTK_WINDOW(box->dialog), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    AddIcon(box->dialog, type);
     gtk_dialog_add_button(GTK_DIALOG(box->dialog), "_OK", IDOK);
     if (HasCancel(type)) gtk_dialog_add_button(GTK_DIALOG(box->dialog), "_Cancel", IDCANCEL);
     gtk_dialog_set_default_response(GTK_DIALOG(box->dialog), IDOK);
