@@ -2,6 +2,8 @@
 // placed at the template's positions, kept in step with the controls whenever the
 // dialog procedure changes them, and handing the user's picks and clicks to the
 // window layer, which runs them through the dialog procedure.
+#include <algorithm>
+
 #include "platform/display/gtk/gtk_display.h"
 #include "platform/display/gtk/gtk_text.h"
 #include "platform/win/user.h"
@@ -13,6 +15,10 @@ using platform::win::ControlKind;
 using platform::win::ControlView;
 
 constexpr const char* kControlKey = "tessary-control";
+// The arrow and padding of a closed combo box, and the width of an average
+// character of the 8-point dialog font, in pixels.
+constexpr int kComboChrome = 30;
+constexpr int kAverageCharWidth = 6;
 
 HWND ControlOf(gpointer widget) { return static_cast<HWND>(g_object_get_data(G_OBJECT(widget), kControlKey)); }
 
@@ -31,6 +37,8 @@ void OnComboChanged(GtkComboBox* combo, gpointer data) {
 void OnButtonClicked(GtkButton* button, gpointer data) {
     auto* v = static_cast<DialogView*>(data);
     if (v->syncing) return;
+    // A radio button that a click elsewhere in the group turned off was not clicked.
+    if (GTK_IS_RADIO_BUTTON(button) && !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) return;
     GtkDisplay* d = v->display;
     HWND dialog = v->dialog;
     if (d->Sink()) d->Sink()->ButtonClick(ControlOf(button));
@@ -91,14 +99,23 @@ GtkWidget* MakeWidget(DialogView* v, const ControlView& c) {
         gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
         gtk_label_set_yalign(GTK_LABEL(widget), 0.5f);
         break;
-    case ControlKind::ComboBox:
+    case ControlKind::ComboBox: {
         widget = gtk_combo_box_text_new();
+        // Long items are cut short, so the box keeps the template's width.
+        int chars = std::max(1, static_cast<int>(c.rect.right - c.rect.left - kComboChrome) / kAverageCharWidth);
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
+        for (GList* cell = cells; cell; cell = cell->next)
+            if (GTK_IS_CELL_RENDERER_TEXT(cell->data))
+                g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, "max-width-chars", chars, nullptr);
+        g_list_free(cells);
         g_signal_connect(widget, "changed", G_CALLBACK(OnComboChanged), v);
         break;
+    }
     case ControlKind::RadioButton:
-        // Each radio button stands alone in GTK: the window layer keeps the group,
-        // so its state (none checked included) is shown as it is.
-        widget = gtk_radio_button_new_with_mnemonic(nullptr, MnemonicLabel(c.text).c_str());
+        // The dialog's radio buttons share one GTK group with a hidden member that is
+        // active when none of them is checked; the window layer keeps the real groups.
+        widget = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(v->noRadio),
+                                                                MnemonicLabel(c.text).c_str());
         g_signal_connect(widget, "clicked", G_CALLBACK(OnButtonClicked), v);
         break;
     case ControlKind::CheckBox:
@@ -144,6 +161,8 @@ void GtkDisplay::OpenDialog(HWND dialog) {
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(window));
     gtk_container_set_border_width(GTK_CONTAINER(content), 0);
     gtk_box_set_spacing(GTK_BOX(content), 0);
+    v->noRadio = gtk_radio_button_new(nullptr);
+    g_object_ref_sink(v->noRadio);
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, static_cast<int>(s.clientRect.right - s.clientRect.left),
                                 static_cast<int>(s.clientRect.bottom - s.clientRect.top));
@@ -194,6 +213,7 @@ void GtkDisplay::OpenDialog(HWND dialog) {
 // Sets every widget from its control: texts, items, selection, checks, enabled.
 void GtkDisplay::SyncDialog(DialogView* v) {
     v->syncing = true;
+    bool anyRadioChecked = false;
     std::vector<ControlView> views = platform::win::DialogControls(v->dialog);
     for (ControlWidget& c : v->controls) {
         const ControlView* view = nullptr;
@@ -221,7 +241,9 @@ void GtkDisplay::SyncDialog(DialogView* v) {
         case ControlKind::RadioButton:
         case ControlKind::CheckBox:
             gtk_button_set_label(GTK_BUTTON(c.widget), MnemonicLabel(view->text).c_str());
-            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c.widget), view->checked);
+            if (view->checked) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c.widget), TRUE);
+            else if (c.kind == ControlKind::CheckBox) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c.widget), FALSE);
+            anyRadioChecked |= c.kind == ControlKind::RadioButton && view->checked;
             break;
         case ControlKind::PushButton:
         case ControlKind::DefPushButton:
@@ -231,6 +253,7 @@ void GtkDisplay::SyncDialog(DialogView* v) {
             break;
         }
     }
+    if (!anyRadioChecked) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(v->noRadio), TRUE);
     v->syncing = false;
 }
 
@@ -260,6 +283,10 @@ void GtkDisplay::CloseDialog(HWND dialog) {
     dialogs_.erase(it);
     if (v->syncSource) g_source_remove(v->syncSource);
     if (v->window) gtk_widget_destroy(v->window);
+    if (v->noRadio) {
+        gtk_widget_destroy(v->noRadio);
+        g_object_unref(v->noRadio);
+    }
 }
 
 }  // namespace platform::display::gtk

@@ -46,10 +46,9 @@ GtkDisplay::~GtkDisplay() {
     }
     for (auto& b : boxes_)
         if (b->dialog) gtk_widget_destroy(b->dialog);
-    for (auto& [h, d] : dialogs_) {
-        if (d->syncSource) g_source_remove(d->syncSource);
-        if (d->window) gtk_widget_destroy(d->window);
-    }
+    std::vector<HWND> dialogs;
+    for (auto& [h, d] : dialogs_) dialogs.push_back(h);
+    for (HWND h : dialogs) CloseDialog(h);
     std::vector<HWND> windows;
     for (auto& [h, w] : windows_) windows.push_back(h);
     for (HWND h : windows) WindowDestroyed(h);

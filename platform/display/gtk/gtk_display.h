@@ -63,6 +63,7 @@ struct DialogView {
     HWND dialog = nullptr;
     GtkWidget* window = nullptr;
     std::vector<ControlWidget> controls;
+    GtkWidget* noRadio = nullptr;  // the hidden radio button that is active when no other is
     bool syncing = false;  // widgets are being set from the controls: their signals are not the user's
     guint syncSource = 0;
 };
