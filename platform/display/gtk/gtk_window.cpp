@@ -44,17 +44,13 @@ void SetIcon(GtkWindow* window) {
 }
 
 // The client area's offset inside the GtkWindow: below the menu bar when one shows.
+// Taken from the bar's natural height, which is also its height in a window that
+// is not resizable, so that it holds at once when the bar has just come back.
 POINT AreaOffset(const NativeWindow* w) {
-    int x = 0, y = 0;
-    if (w->area && gtk_widget_get_realized(w->area) &&
-        gtk_widget_translate_coordinates(w->area, w->window, 0, 0, &x, &y))
-        return {x, y};
-    if (w->menuBar && gtk_widget_get_visible(w->menuBar)) {
-        int minimum = 0, natural = 0;
-        gtk_widget_get_preferred_height(w->menuBar, &minimum, &natural);
-        return {0, natural};
-    }
-    return {0, 0};
+    if (!w->menuBar || !gtk_widget_get_visible(w->menuBar)) return {0, 0};
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(w->menuBar, &minimum, &natural);
+    return {0, natural};
 }
 
 gboolean OnPlaceSettled(gpointer data);
