@@ -5,14 +5,14 @@
 
 namespace platform::display {
 
-// True when the environment names a desktop session: DISPLAY or WAYLAND_DISPLAY
+// True when the environment names a desktop: DISPLAY or WAYLAND_DISPLAY
 // is set and not empty.
-bool DesktopSessionReachable();
+bool DesktopReachable();
 
-// Makes the desktop display (GTK 3) current when a desktop session is reachable and
-// GTK can open it. Returns false with the reason in `why` otherwise; the current
-// display is then left as it is. Defined by the desktop display's library, which
-// only the program links.
+// Makes the desktop display (GTK 3) current when a desktop is reachable and GTK can
+// open it. Returns false with the reason in `why` otherwise; the current display is
+// then left as it is. Defined by the desktop display's library (tessary_gtk), which
+// only the program and the desktop tests' programs link.
 bool OpenDesktopDisplay(std::string* why);
 
 }  // namespace platform::display

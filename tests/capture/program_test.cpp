@@ -13,13 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "fresh_run.h"
 #include "options.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
 #include "platform/win/native.h"
 #include "png_file.h"
 #include "probe/probe_app.h"
-#include "session.h"
+#include "capture_run.h"
 #include "util/frame_timer.h"
 
 namespace capture {
@@ -210,31 +211,25 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     Options options;
     std::string error;
     ASSERT_TRUE(ParseOptions(args, &options, &error)) << error;
-    platform::win::ResetWindowLayer();
-    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
-    platform::display::HeadlessDisplay& display = *owned;
-    platform::display::SetCurrent(std::move(owned));
-    ResetFrameTimer();
-    pauseCount = 0;
-    statsLastTime = 0.0f;
+    auto fresh = std::make_unique<FreshRun>();
+    platform::display::HeadlessDisplay& display = fresh->session.display;
     platform::display::Image presented;
     uint32_t frames = 0;
     display.SetPresentObserver([&](HWND, const platform::display::Image& image) {
         presented = image;
         ++frames;
     });
-    SessionResult result;
+    CaptureResult result;
     {
         ProbeApp app;
-        result = RunSession(app, display, options);
+        result = RunCapture(app, display, options);
         EXPECT_EQ(app.mode, Both);
         EXPECT_TRUE(app.invertColours);
         EXPECT_EQ(app.pointSize, 0.015625f);
         EXPECT_EQ(app.presentParams.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
     }
-    platform::win::ResetWindowLayer();
-    platform::display::SetCurrent(nullptr);
-    ASSERT_EQ(result.outcome, SessionResult::Rendered) << result.error;
+    fresh.reset();
+    ASSERT_EQ(result.outcome, CaptureResult::Rendered) << result.error;
     EXPECT_GE(frames, 6u);  // start-up, the device choice, then one per step
 
     ASSERT_TRUE(WritePng(dir + "/here.png", result.image, &error)) << error;
@@ -250,27 +245,19 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
 
 // The status line of a picture describes the device that drew it, also when the
 // device choice is the only step of the run.
-TEST(CaptureSession, StatusLineNamesTheChosenSampleCount) {
+TEST(CaptureRun, StatusLineNamesTheChosenSampleCount) {
     Options options;
     std::string error;
     ASSERT_TRUE(ParseOptions({"--samples", "16"}, &options, &error)) << error;
-    platform::win::ResetWindowLayer();
-    auto owned = std::make_unique<platform::display::HeadlessDisplay>();
-    platform::display::HeadlessDisplay& display = *owned;
-    platform::display::SetCurrent(std::move(owned));
-    ResetFrameTimer();
-    pauseCount = 0;
-    statsLastTime = 0.0f;
+    FreshRun fresh;
     {
         ProbeApp app;
-        const SessionResult result = RunSession(app, display, options);
-        EXPECT_EQ(result.outcome, SessionResult::Rendered) << result.error;
+        const CaptureResult result = RunCapture(app, fresh.session.display, options);
+        EXPECT_EQ(result.outcome, CaptureResult::Rendered) << result.error;
         EXPECT_STREQ(app.modeStats, "512x384x32x16");
         ASSERT_EQ(result.notices.size(), 1u);
         EXPECT_THAT(result.notices[0], HasSubstr("reference rasterizer"));
     }
-    platform::win::ResetWindowLayer();
-    platform::display::SetCurrent(nullptr);
 }
 
 }  // namespace

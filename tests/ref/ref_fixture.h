@@ -1,7 +1,7 @@
 // Shared set-up for the reference device's tests: a minimal Direct3D object that
 // counts its references, window services whose focus and minimised state a test
 // sets (and which record what was presented and which windows went fullscreen),
-// and helpers that draw screen-space triangles and read samples back.
+// and calls that draw screen-space triangles and read samples back.
 #pragma once
 
 #include <gtest/gtest.h>

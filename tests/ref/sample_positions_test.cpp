@@ -76,9 +76,11 @@ TEST_P(SamplePositions, ResolveAveragesAndRoundsEachChannel) {
     EXPECT_EQ(Pixel(4, 5), avg(red) << 16 | avg(green) << 8 | avg(blue));
 }
 
-TEST_P(SamplePositions, MaskAndAntialiasingSwitch) {
+// Both act on multisampled targets only.
+class Multisampled : public SamplePositions {};
+
+TEST_P(Multisampled, MaskAndAntialiasingSwitch) {
     const int n = Count();
-    if (n == 1) GTEST_SKIP() << "both only act on multisampled targets";
     const uint32_t all = (1u << n) - 1;
     struct Case {
         BOOL antialias;
@@ -112,6 +114,8 @@ TEST_P(SamplePositions, MaskAndAntialiasingSwitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SamplePositions, ::testing::Values(0, 2, 4, 8, 16),
+                         [](const auto& info) { return "Samples" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Counts, Multisampled, ::testing::Values(2, 4, 8, 16),
                          [](const auto& info) { return "Samples" + std::to_string(info.param); });
 
 TEST(SamplePattern, OtherCountsHaveNone) {

@@ -8,11 +8,9 @@
 namespace probe_test {
 
 void ProbeFixture::SetUp() {
-    platform::win::ResetWindowLayer();
-    auto display = std::make_unique<platform::display::HeadlessDisplay>();
-    display_ = display.get();
+    session_ = std::make_unique<tessary::testing::HeadlessSession>();
+    display_ = &session_->display;
     display_->SetMessageBoxResponder([](const platform::display::MessageBoxRecord&) { return IDOK; });
-    platform::display::SetCurrent(std::move(display));
     clock.Advance(100.0);
     platform::SetClockSource(&clock);
     ResetFrameTimer();
@@ -27,16 +25,15 @@ void ProbeFixture::TearDown() {
     if (app && app->mainWindow != nullptr && IsWindow(app->mainWindow)) {
         SendMessageA(app->mainWindow, WM_CLOSE, 0, 0);
     }
-    if (app) {
-        if (app->device) app->device->Release();
-        if (app->direct3d) app->direct3d->Release();
-        app->device = nullptr;
+    // A probe left with a device (its window already gone) releases it as the shutdown does.
+    if (app && (app->device != nullptr || app->font != nullptr)) app->ShutdownDevice();
+    if (app && app->direct3d != nullptr) {
+        app->direct3d->Release();
         app->direct3d = nullptr;
     }
     app.reset();
     hook_.reset();
-    platform::win::ResetWindowLayer();
-    platform::display::SetCurrent(nullptr);
+    session_.reset();
     platform::SetClockSource(nullptr);
     ResetFrameTimer();
     pauseCount = 0;

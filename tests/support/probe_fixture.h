@@ -13,6 +13,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
 #include "probe/probe_app.h"
+#include "tests/support/headless_session.h"
 
 namespace probe_test {
 
@@ -44,6 +45,7 @@ protected:
     std::unique_ptr<ProbeApp> app;
 
 private:
+    std::unique_ptr<tessary::testing::HeadlessSession> session_;
     platform::display::HeadlessDisplay* display_ = nullptr;
     std::unique_ptr<platform::d3d8::ScopedDirect3DFactory> hook_;
 };

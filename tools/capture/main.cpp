@@ -10,7 +10,7 @@
 #include "platform/display/headless_display.h"
 #include "png_file.h"
 #include "probe/probe_app.h"
-#include "session.h"
+#include "capture_run.h"
 
 namespace {
 
@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     if (options.listDevices) return ListDevices(display);
 
     ProbeApp app;
-    const capture::SessionResult result = capture::RunSession(app, display, options);
+    const capture::CaptureResult result = capture::RunCapture(app, display, options);
     PrintNotices(result.notices);
-    if (result.outcome == capture::SessionResult::UsageError) return UsageError(result.error);
-    if (result.outcome != capture::SessionResult::Rendered) {
+    if (result.outcome == capture::CaptureResult::UsageError) return UsageError(result.error);
+    if (result.outcome != capture::CaptureResult::Rendered) {
         std::fprintf(stderr, "tessary-capture: rendering failed: %s\n", result.error.c_str());
         return ExitFailed;
     }

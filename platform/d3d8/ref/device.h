@@ -101,7 +101,7 @@ private:
     DeviceState& Target() { return recording_ ? recording_->values : state_; }
     StateSelection* Recording() { return recording_ ? &recording_->selection : nullptr; }
 
-    // Binding helpers: replace a held texture or buffer, moving the references.
+    // Replace a held texture or buffer, moving the references.
     static void Rebind(Texture** slot, Texture* value);
     static void Rebind(VertexBuffer** slot, VertexBuffer* value);
     // Copies the selected states from `from` to `to`, moving references.

@@ -7,16 +7,8 @@
 
 namespace platform::display {
 
-bool DesktopSessionReachable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') return true;
-    }
-    return false;
-}
-
 bool OpenDesktopDisplay(std::string* why) {
-    if (!DesktopSessionReachable()) {
+    if (!DesktopReachable()) {
         *why = "no graphical display is reachable (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }

@@ -11,7 +11,7 @@
 
 namespace capture {
 
-struct SessionResult {
+struct CaptureResult {
     enum Outcome { Rendered, UsageError, Failed } outcome = Failed;
     std::string error;                  // why, for UsageError and Failed
     std::vector<std::string> notices;   // warnings the program showed (the reference-device notice)
@@ -22,7 +22,7 @@ struct SessionResult {
 // display. Message boxes are answered OK; warnings are kept as notices, error boxes
 // make the run fail. The dialog opened for the device choice is answered by
 // ChooseInDialog, every later one is cancelled.
-SessionResult RunSession(GraphicsApp& app, platform::display::HeadlessDisplay& display, const Options& options);
+CaptureResult RunCapture(GraphicsApp& app, platform::display::HeadlessDisplay& display, const Options& options);
 
 // A message box text on one line.
 std::string OneLine(const std::string& text);

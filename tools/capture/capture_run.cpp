@@ -1,5 +1,5 @@
 // Driving the probe through the headless display's script.
-#include "session.h"
+#include "capture_run.h"
 
 #include "device_choice.h"
 #include "platform/display/display.h"
@@ -48,11 +48,11 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
-SessionResult RunSession(GraphicsApp& app, platform::display::HeadlessDisplay& display, const Options& options) {
+CaptureResult RunCapture(GraphicsApp& app, platform::display::HeadlessDisplay& display, const Options& options) {
     using platform::display::HeadlessDisplay;
     using platform::display::MessageBoxRecord;
 
-    SessionResult result;
+    CaptureResult result;
     std::string failure;
     std::string usageError;
     HWND window = nullptr;
@@ -98,9 +98,12 @@ SessionResult RunSession(GraphicsApp& app, platform::display::HeadlessDisplay& d
     platform::SetClockSource(&clock);
     WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWNORMAL);
     platform::SetClockSource(nullptr);
+    // The answers refer to this run's state, which ends here.
+    display.SetMessageBoxResponder(nullptr);
+    display.SetDialogResponder(nullptr);
 
     if (!usageError.empty()) {
-        result.outcome = SessionResult::UsageError;
+        result.outcome = CaptureResult::UsageError;
         result.error = usageError;
         return result;
     }
@@ -112,7 +115,7 @@ SessionResult RunSession(GraphicsApp& app, platform::display::HeadlessDisplay& d
         result.error = "the program presented no frame";
         return result;
     }
-    result.outcome = SessionResult::Rendered;
+    result.outcome = CaptureResult::Rendered;
     return result;
 }
 
