@@ -108,9 +108,11 @@ std::string ItemText(HMENU menu, int position) {
 gboolean DestroyLater(gpointer data) {
     auto* p = static_cast<PopupView*>(data);
     if (p->menu) gtk_widget_destroy(p->menu);
-    p->menu = nullptr;
     return G_SOURCE_REMOVE;
 }
+
+// A popup attached to a window goes with that window's widgets.
+void OnPopupDestroyed(GtkWidget*, gpointer data) { static_cast<PopupView*>(data)->menu = nullptr; }
 
 // The item's activation comes after the popup lets go, so the menu is destroyed
 // only on the next turn of the main loop.
@@ -170,6 +172,7 @@ void GtkDisplay::OpenPopupMenu(HWND owner, HMENU menu, POINT screen, UINT) {
     FillMenuShell(this, owner, p->menu, menu);
     gtk_widget_show_all(p->menu);
     g_signal_connect(p->menu, "deactivate", G_CALLBACK(OnPopupDeactivate), p);
+    g_signal_connect(p->menu, "destroy", G_CALLBACK(OnPopupDestroyed), p);
 
     // The grab of a popup needs an input event; the right click that asked for the
     // menu is the last one, and without any a stand-in from the pointer serves.
