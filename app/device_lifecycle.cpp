@@ -59,6 +59,7 @@ HRESULT GraphicsApp::InitializeDevice() {
         if (SUCCEEDED(hr)) hr = RestoreDeviceResources();
         if (SUCCEEDED(hr)) {
             active = TRUE;
+            modeStatsStale = TRUE;
             return S_OK;
         }
         ReleaseVolatileResources();
@@ -93,6 +94,7 @@ HRESULT GraphicsApp::ResetDevice() {
     RefreshBackBufferDesc();
     hr = RestoreDeviceResources();
     if (FAILED(hr)) return hr;
+    modeStatsStale = TRUE;
     return S_OK;
 }
 

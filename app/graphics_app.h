@@ -119,6 +119,10 @@ public:
     UINT clientWidth = 0;    // wanted client size when the window is created
     UINT clientHeight = 0;
     BOOL redrawWanted = 0;   // asks the loop for a frame while windowed
+    // Set after every successful device creation or reset: the next frame rewrites
+    // modeStats at once instead of waiting for the once-a-second refresh, so the
+    // status line never shows the mode or sample count of a device that is gone.
+    BOOL modeStatsStale = 0;
 
 private:
     void ComposeDeviceStats();

@@ -53,15 +53,17 @@ HRESULT GraphicsApp::StepFrame() {
     if (FAILED(hr)) return hr;
 
     const float now = FrameTimer(ClockAbsolute);
-    if (now - statsLastTime > 1.0f) {
+    if (modeStatsStale || now - statsLastTime > 1.0f) {
         statsLastTime = now;
         D3DDISPLAYMODE mode{};
-        // When the display mode cannot be read, the last text stays.
+        // When the display mode cannot be read, the last text stays (and a stale one
+        // is tried again on the next frame).
         if (SUCCEEDED(direct3d->GetAdapterDisplayMode(CurrentAdapterRecord().ordinal, &mode))) {
             const int bits = mode.Format == D3DFMT_X8R8G8B8 ? 32 : 16;
             std::snprintf(modeStats, sizeof modeStats, "%dx%dx%dx%d", static_cast<int>(backBufferDesc.Width),
                           static_cast<int>(backBufferDesc.Height), bits,
                           static_cast<int>(presentParams.MultiSampleType));
+            modeStatsStale = FALSE;
         }
     }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "catalogue/device_dialog.h"
 #include "tests/support/shell_scene.h"
 #include "util/frame_timer.h"
 
@@ -177,3 +179,87 @@ TEST_F(FrameTest, PausesNestAndOnlyTheLastResumeRestartsTheClock) {
 }
 
 }  // namespace
+
+// A device change within a second of the last rewrite of the mode statistics: the
+// next frame shows the new device's mode and sample count, and the frames after it
+// go back to the once-a-second rule.
+class ModeStatsAfterDeviceChangeTest : public tessary_test::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        standIn.Adapter("Card")
+            .StandardModes()
+            .Hal(platform::d3d8::StandInDevice::Hardware().MultiSample(
+                {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES}))
+            .Ref();
+        ASSERT_EQ(CreateScene(), S_OK);
+    }
+    LRESULT Command(WORD id) { return SendMessageA(scene->mainWindow, WM_COMMAND, id, 0); }
+};
+
+TEST_F(ModeStatsAfterDeviceChangeTest, NextFrameShowsTheNewDevice) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"four samples chosen in the dialog",
+         [&] {
+             display().SetDialogResponder([](platform::display::HeadlessDisplay& d, HWND dialog) {
+                 d.PickComboItem(dialog, IdcMultiSampleList, 1);  // "4 samples"
+                 d.ClickButton(dialog, IDOK);
+             });
+             ASSERT_EQ(Command(CmdChangeDevice), 0);
+             ASSERT_EQ(scene->presentParams.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+         },
+         "512x384x32x4"},
+        {"switch to fullscreen",
+         [&] {
+             ASSERT_EQ(Command(CmdToggleFullscreen), 0);
+             ASSERT_FALSE(scene->windowed);
+         },
+         "640x480x32x0"},
+        {"window resized",
+         [&] {
+             RECT rect{};
+             GetWindowRect(scene->mainWindow, &rect);
+             display().MoveWindowTo(scene->mainWindow, RECT{rect.left, rect.top, rect.right + 100, rect.bottom + 50});
+             PumpMessages();
+             ASSERT_EQ(recorder.Count("Reset"), 1u);
+         },
+         "612x434x32x0"},
+        {"lost device reset onto a 16-bit desktop",
+         [&] {
+             recorder.Script("TestCooperativeLevel", {D3DERR_DEVICENOTRESET});
+             standIn.At(0).Desktop(1024, 768, D3DFMT_R5G6B5);
+             ASSERT_EQ(scene->StepFrame(), S_OK);
+             ASSERT_EQ(recorder.Count("Reset"), 1u);
+         },
+         "512x384x16x0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        clock.Advance(0.5);
+        ASSERT_EQ(scene->StepFrame(), S_OK);
+        ASSERT_STREQ(scene->modeStats, "512x384x32x0");
+        recorder.Clear();
+
+        clock.Advance(0.1);
+        c.change();
+        clock.Advance(0.1);
+        ASSERT_EQ(scene->StepFrame(), S_OK);
+        EXPECT_EQ(scene->Count("DrawFrame"), 2);
+        EXPECT_STREQ(scene->modeStats, c.expected);
+
+        // Steady frames within the second do not read the display mode again.
+        const size_t reads = recorder.Count("GetAdapterDisplayMode");
+        clock.Advance(0.1);
+        scene->redrawWanted = TRUE;
+        ASSERT_EQ(scene->StepFrame(), S_OK);
+        EXPECT_EQ(scene->Count("DrawFrame"), 3);
+        EXPECT_EQ(recorder.Count("GetAdapterDisplayMode"), reads);
+    }
+}

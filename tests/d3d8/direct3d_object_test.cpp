@@ -1,3 +1,4 @@
+
 // The Direct3D object over the display's monitors: adapters, identifiers, modes,
 // the device types it offers and the checks CreateDevice makes.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "tests/d3d8/com_ref.h"
 #include "tests/d3d8/test_window.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/present_params.h"
 
 namespace {
 
@@ -251,16 +253,7 @@ TEST_F(Direct3DObject, ReferenceTextureFormatsAreForSamplingOnly) {
 }
 
 // A fullscreen 640 x 480 X8R8G8B8 device on adapter 0, to be spoilt one field at a time.
-D3DPRESENT_PARAMETERS Fullscreen640x480() {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 640;
-    params.BackBufferHeight = 480;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = FALSE;
-    return params;
-}
+D3DPRESENT_PARAMETERS Fullscreen640x480() { return tessary::testing::PresentParams(FALSE, 640, 480); }
 
 TEST_F(Direct3DObject, CreateDeviceRefusesWhatTheAdapterCannotDo) {
     struct Case {

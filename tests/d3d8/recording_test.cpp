@@ -12,6 +12,7 @@
 #include "tests/d3d8/com_ref.h"
 #include "tests/d3d8/test_window.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/present_params.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ using platform::d3d8::StandInDevice;
 using tessary_test::ComRef;
 
 D3DPRESENT_PARAMETERS Windowed512x384(HWND window) {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 512;
-    params.BackBufferHeight = 384;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
-    params.Windowed = TRUE;
-    return params;
+    return tessary::testing::PresentParams(TRUE, 512, 384, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, window);
 }
 
 // One adapter with a hardware and a reference device, behind a recorder.

@@ -8,6 +8,7 @@
 #include "tests/d3d8/com_ref.h"
 #include "tests/d3d8/test_window.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/present_params.h"
 
 namespace {
 
@@ -206,14 +207,7 @@ TEST(StandIn, ChangesMadeAfterCreationShowInTheNextCall) {
 }
 
 D3DPRESENT_PARAMETERS Params(BOOL windowed, UINT width, UINT height, D3DFORMAT format) {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = format;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = windowed;
-    return params;
+    return tessary::testing::PresentParams(windowed, width, height, format);
 }
 
 TEST(StandIn, CreateDeviceFailsAsConfiguredOrMakesAReferenceDeviceUnderneath) {

@@ -10,22 +10,14 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/ref/inspect.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/present_params.h"
 #include "util/overlay_font.h"
 
 namespace {
 
 constexpr UINT kWidth = 120, kHeight = 48;
 
-D3DPRESENT_PARAMETERS Windowed() {
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = kWidth;
-    params.BackBufferHeight = kHeight;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.Windowed = TRUE;
-    return params;
-}
+D3DPRESENT_PARAMETERS Windowed() { return tessary::testing::PresentParams(TRUE, kWidth, kHeight); }
 
 class FontOnReference : public ::testing::Test {
 protected:

@@ -81,6 +81,64 @@ INSTANTIATE_TEST_SUITE_P(Probe, ProbeOverlay, ::testing::Values(false, true),
                              return std::string(info.param ? "Inverted" : "Normal");
                          });
 
+// The overlay's device calls in their order: the common set-up, the screen
+// projection, the frame lines and geometry strips in the texture factor, the texture
+// strips from the overlay texture (complemented when inverted), then the wedges.
+class OverlayCalls : public ProbeFixture {};
+
+TEST_F(OverlayCalls, SetEveryStateInOrder) {
+    ASSERT_EQ(Start(), S_OK);
+    std::string overlayTexture = "missing";
+    for (const auto& c : recorder.Calls()) {
+        if (c.method == "CreateTexture" && c.Int(0) == 32) overlayTexture = "res#" + std::to_string(c.created);
+    }
+    const struct {
+        BOOL invert;
+        const char *leftBottom, *topRight, *background, *wedge, *textureArgument;
+    } cases[] = {
+        {FALSE, "SetRenderState(60, 4278255615)", "SetRenderState(60, 4294902015)", "SetRenderState(60, 4278190080)",
+         "SetRenderState(60, 4294967295)", "SetTextureStageState(0, 2, 2)"},
+        {TRUE, "SetRenderState(60, 4294901760)", "SetRenderState(60, 4278255360)", "SetRenderState(60, 4294967295)",
+         "SetRenderState(60, 4278190080)", "SetTextureStageState(0, 2, 18)"},
+    };
+    const std::vector<std::string> selectFactor = {
+        "SetTextureStageState(0, 2, 3)", "SetTextureStageState(0, 1, 2)",
+        "SetTextureStageState(0, 5, 3)", "SetTextureStageState(0, 4, 2)",
+    };
+    for (const auto& c : cases) {
+        app->invertColours = c.invert;
+        ASSERT_EQ(app->device->BeginScene(), D3D_OK);
+        recorder.Clear();
+        float x = 0, y = 0;
+        app->DrawScreenOverlay(&x, &y);
+        std::vector<std::string> texts;
+        for (const auto& call : recorder.Calls()) texts.push_back(call.text);
+        app->device->EndScene();
+
+        std::vector<std::string> expected = {
+            "SetRenderState(15, 0)", "SetRenderState(22, 1)", "SetRenderState(136, 1)", "SetRenderState(27, 0)",
+            "SetRenderState(137, 0)", "SetTextureStageState(0, 17, 1)", "SetTextureStageState(0, 16, 1)",
+            "SetTextureStageState(0, 18, 0)", "SetTextureStageState(0, 13, 1)", "SetTextureStageState(0, 14, 1)",
+            "GetViewport(ptr)", "SetTransform(2, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+            // One unit per pixel from the top-left corner: 2/512, -2/384, then -1 and +1.
+            "SetTransform(3, [0.00390625, 0, 0, 0, 0, -0.00520833, 0, 0, 0, 0, 1, 0, -1, 1, -0, 1])",
+            "SetRenderState(27, 0)", c.leftBottom, "SetVertexShader(2)"};
+        auto append = [&](const std::vector<std::string>& more) {
+            expected.insert(expected.end(), more.begin(), more.end());
+        };
+        append(selectFactor);
+        append({"DrawPrimitiveUP(5, 4, ptr, 12)", c.topRight, "DrawPrimitiveUP(5, 4, ptr, 12)", c.background,
+                "DrawPrimitiveUP(4, 4, ptr, 12)", "SetVertexShader(258)", "SetTexture(0, " + overlayTexture + ")",
+                c.textureArgument, "SetTextureStageState(0, 1, 2)", "SetTextureStageState(0, 5, 2)",
+                "SetTextureStageState(0, 4, 2)", "SetTextureStageState(0, 13, 1)", "SetTextureStageState(0, 14, 1)",
+                "DrawPrimitiveUP(4, 2, ptr, 20)", "DrawPrimitiveUP(4, 2, ptr, 20)", "SetTexture(0, null)",
+                "SetVertexShader(2)"});
+        append(selectFactor);
+        append({c.wedge, "DrawPrimitiveUP(4, 2, ptr, 12)"});
+        EXPECT_THAT(texts, ::testing::ElementsAreArray(expected)) << c.invert;
+    }
+}
+
 class SmallViewport : public ProbeFixture {};
 
 // Strips that do not fit are left out; nothing is drawn from wrapped coordinates.

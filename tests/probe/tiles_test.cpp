@@ -211,6 +211,68 @@ TEST_F(ProbeTiles, StreamsAndAlphaTestAreLeftOff) {
     }
 }
 
+// The device calls of the three squares in their order, as state names and values:
+// the common set-up, the highlight over left, centre and right, the blend set-up,
+// the texture pass (with its second wrap set-up) over centre and right, the geometry
+// pass over left and centre, and the finish. A projection is shown as "projection".
+TEST_F(ProbeTiles, ThreeSquaresSetEveryStateInOrder) {
+    // The resources as the recording layer names them, from their last creation of
+    // that size at start-up (the font's atlas is a 256 x 256 texture made before the probe's).
+    auto created = [&](const char* method, int64_t size) {
+        std::string name = "missing";
+        for (const Call& c : recorder.Calls()) {
+            if (c.method == method && c.Int(0) == size) name = "res#" + std::to_string(c.created);
+        }
+        return name;
+    };
+    const std::string probeBuffer = created("CreateVertexBuffer", ProbeBufferBytes(64));
+    const std::string quadBuffer = created("CreateVertexBuffer", 80);
+    const std::string pointTexture = created("CreateTexture", 256);
+    DrawTiles();
+    std::vector<std::string> texts;
+    for (const Call& c : calls) {
+        const bool projection = c.method == "SetTransform" && c.Int(0) == D3DTS_PROJECTION;
+        texts.push_back(projection ? "projection" : c.text);
+    }
+    const std::vector<std::string> commonSetUp = {
+        "SetRenderState(15, 0)",            // alpha test off
+        "SetRenderState(22, 1)",            // no culling
+        "SetRenderState(136, 1)",           // clipping
+        "SetRenderState(27, 0)",            // no blending
+        "SetRenderState(137, 0)",           // no lighting
+        "SetTextureStageState(0, 17, 1)",   // min filter point
+        "SetTextureStageState(0, 16, 1)",   // mag filter point
+        "SetTextureStageState(0, 18, 0)",   // no mip filter
+        "SetTextureStageState(0, 13, 1)",   // wrap u
+        "SetTextureStageState(0, 14, 1)",   // wrap v
+        "GetViewport(ptr)",
+        "SetTransform(2, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+    };
+    const std::vector<std::string> selectFactor = {
+        "SetTextureStageState(0, 2, 3)", "SetTextureStageState(0, 1, 2)",
+        "SetTextureStageState(0, 5, 3)", "SetTextureStageState(0, 4, 2)",
+    };
+    std::vector<std::string> expected = commonSetUp;
+    auto append = [&](const std::vector<std::string>& more) { expected.insert(expected.end(), more.begin(), more.end()); };
+    append({"SetVertexShader(2)", "SetStreamSource(0, " + probeBuffer + ", 12)"});
+    append(selectFactor);
+    append({"SetRenderState(60, 4278190335)"});  // blue
+    for (int square = 0; square < 3; ++square) append({"projection", "DrawPrimitive(5, 24576, 8)"});
+    append({"SetStreamSource(0, null, 0)", "SetRenderState(27, 1)", "SetRenderState(19, 2)", "SetRenderState(20, 2)"});
+    append({"SetRenderState(60, 4294902015)", "SetVertexShader(258)", "SetStreamSource(0, " + quadBuffer + ", 20)",
+            "SetTexture(0, " + pointTexture + ")", "SetTextureStageState(0, 2, 2)", "SetTextureStageState(0, 1, 4)",
+            "SetTextureStageState(0, 3, 3)", "SetTextureStageState(0, 5, 2)", "SetTextureStageState(0, 4, 2)",
+            "SetTextureStageState(0, 6, 3)", "SetTextureStageState(0, 13, 1)", "SetTextureStageState(0, 14, 1)",
+            "SetRenderState(15, 1)", "SetRenderState(24, 128)", "SetRenderState(25, 7)"});
+    for (int square = 0; square < 2; ++square) append({"projection", "DrawPrimitive(5, 0, 2)"});
+    append({"SetStreamSource(0, null, 0)", "SetRenderState(15, 0)"});
+    append({"SetRenderState(60, 4278255615)", "SetVertexShader(2)", "SetStreamSource(0, " + probeBuffer + ", 12)"});
+    append(selectFactor);
+    for (int square = 0; square < 2; ++square) append({"projection", "DrawPrimitive(4, 0, 8192)"});
+    append({"SetStreamSource(0, null, 0)", "SetRenderState(27, 0)"});
+    EXPECT_THAT(texts, ElementsAreArray(expected));
+}
+
 TEST(OrthoOffCenter, MapsTheBoundsToClipSpaceAndDepth) {
     D3DMATRIX m;
     EXPECT_EQ(BuildOrthoOffCenter(&m, -224, 288, 224, -160, 0, 1), &m);

@@ -1,19 +1,12 @@
 #include "ref_fixture.h"
+#include "tests/support/present_params.h"
 
 namespace reftest {
 
 using namespace platform::d3d8::ref;
 
 D3DPRESENT_PARAMETERS WindowedParams(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples) {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = format;
-    p.BackBufferCount = 1;
-    p.MultiSampleType = samples;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    return p;
+    return tessary::testing::PresentParams(TRUE, width, height, format, samples);
 }
 
 void RefDeviceTest::TearDown() {
