@@ -6,6 +6,7 @@
 
 #include "app/graphics_app.h"
 #include "platform/display/desktop.h"
+#include "platform/display/display.h"
 
 int main(int argc, char** argv) {
     std::string why;
@@ -21,5 +22,8 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    // The desktop's windows go before the process does.
+    platform::display::SetCurrent(nullptr);
+    return code;
 }

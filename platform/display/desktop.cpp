@@ -1,5 +1,5 @@
-// The desktop display of this build: none yet, so the interactive program can only
-// explain that it needs one.
+// Whether the environment names a desktop. Opening it is the desktop display's
+// part (platform/display/gtk), which only the program links.
 #include "platform/display/desktop.h"
 
 #include <cstdlib>
@@ -10,15 +10,6 @@ bool DesktopReachable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && value[0] != '\0') return true;
-    }
-    return false;
-}
-
-bool OpenDesktopDisplay(std::string* why) {
-    if (!DesktopReachable()) {
-        *why = "no graphical display is reachable (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    } else {
-        *why = "this build cannot show windows on the desktop yet";
     }
     return false;
 }

@@ -9,10 +9,10 @@ namespace platform::display {
 // is set and not empty.
 bool DesktopReachable();
 
-// Makes a desktop display current when a desktop is reachable and this
-// build can show windows on it. Returns false with the reason in `why` otherwise;
-// the current display is then left as it is. This build has no desktop display
-// yet, so it always says why it cannot open one.
+// Makes the desktop display (GTK 3) current when a desktop is reachable and GTK can
+// open it. Returns false with the reason in `why` otherwise; the current display is
+// then left as it is. Defined by the desktop display's library (tessary_gtk), which
+// only the program and the desktop tests' programs link.
 bool OpenDesktopDisplay(std::string* why);
 
 }  // namespace platform::display

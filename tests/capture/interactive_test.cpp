@@ -63,9 +63,6 @@ TEST(DesktopDisplay, ReachableWhenTheEnvironmentNamesOne) {
         ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
         EXPECT_EQ(platform::display::DesktopReachable(), c.reachable)
             << (c.display ? c.display : "unset") << " " << (c.wayland ? c.wayland : "unset");
-        std::string why;
-        EXPECT_FALSE(platform::display::OpenDesktopDisplay(&why));
-        EXPECT_FALSE(why.empty());
     }
 }
 
