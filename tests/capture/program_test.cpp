@@ -173,7 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "samples, 4 samples, 8 samples, 16 samples"},
         UsageCase{{"--device", "hal"}, "device HAL is not offered on this adapter; the devices are REF"},
         UsageCase{{"--adapter", "1"}, "adapter 1 is not offered; the adapters are 0 ("},
-        UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"}));
+        UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"},
+        // Steps after the one that ends the program would never run.
+        UsageCase{{"--keys", "Esc M"}, "'Esc' ends the program; the steps after it would never run: 'M'"},
+        UsageCase{{"--keys", "Alt+X I"}, "'Alt+X' ends the program; the steps after it would never run: 'I'"},
+        UsageCase{{"--samples", "4", "--command", "40006", "--keys", "H", "--command", "40011"},
+                  "'--command 40006' ends the program; the steps after it would never run: 'H', '--command 40011'"}));
+
+// A run whose last step ends the program writes the frame presented before it.
+TEST_F(CaptureProgram, LastStepMayEndTheProgram) {
+    const RunResult run = Capture({"--keys", "M Esc", "--out", "m.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("m.png"));
+}
 
 // A picture that cannot be written is a failure that leaves no file behind.
 TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
