@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -87,11 +88,13 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
-    // Runs the program in the test's directory.
-    RunResult Capture(const std::vector<std::string>& args) {
+    // Runs the program in the test's directory; standard output goes to `stdoutTo`
+    // when it is given (then `out` stays empty).
+    RunResult Capture(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
         std::string command = "cd " + Quote(dir) + " && " + Quote(TESSARY_CAPTURE_PROGRAM);
-        for (const std::string& arg : args) command += " " + Quote(arg);
-        command += " >" + Quote(dir + "/.out") + " 2>" + Quote(dir + "/.err");
+        for (const std::string& arg : args) command.append(" ").append(Quote(arg));
+        command.append(" >").append(Quote(stdoutTo.empty() ? dir + "/.out" : stdoutTo));
+        command.append(" 2>").append(Quote(dir + "/.err"));
         const int raw = std::system(command.c_str());
         RunResult run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -205,6 +208,59 @@ TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
     ASSERT_EQ(Capture({"--out", "a.png"}).status, 0);
     ASSERT_EQ(Capture({"--command", "40011", "--out", "a.png"}).status, 0);
     EXPECT_THAT(Entries(dir), ::testing::ElementsAre("a.png"));
+}
+
+// Standard output takes the picture itself, named "-" or /dev/stdout, into a file
+// or a pipe, after what is already there; the name of the picture is then not
+// printed into it. A link of the test's own stands for /dev/stdout, so that a fault
+// that replaces the destination cannot touch /dev.
+TEST_F(CaptureProgram, PictureToStandardOutput) {
+    ASSERT_EQ(Capture({"--out", "file.png"}).status, 0);
+    const std::string file = Slurp(dir + "/file.png");
+    ASSERT_THAT(file, ::testing::StartsWith("\x89PNG"));
+    ASSERT_EQ(symlink("/proc/self/fd/1", (dir + "/stdout").c_str()), 0);
+    const std::string program = Quote(TESSARY_CAPTURE_PROGRAM);
+    for (const char* name : {"-", "stdout"}) {
+        for (const char* into : {" >got", " | cat >got"}) {
+            const std::string command = "cd " + Quote(dir) + " && { printf before; " + program + " --out " + name +
+                                        " 2>/dev/null; }" + into;
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+            const std::string got = Slurp(dir + "/got");
+            EXPECT_TRUE(got == "before" + file) << command << ": " << got.size() << " bytes, not 6 + " << file.size();
+            unlink((dir + "/got").c_str());
+        }
+    }
+    EXPECT_TRUE(S_ISLNK([&] {
+        struct stat info {};
+        lstat((dir + "/stdout").c_str(), &info);
+        return info.st_mode;
+    }()));
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("file.png", "stdout"));
+}
+
+// What cannot be written fails with the system's reason and exit status 1: the
+// picture into a full device (a node of the test's own, so that a fault that
+// replaces it cannot touch /dev), the help and the listing into a full standard output.
+TEST_F(CaptureProgram, OutputThatCannotBeWrittenFails) {
+    if (mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        const RunResult run = Capture({"--out", "full"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr("tessary-capture: cannot write full: No space left on device"));
+        EXPECT_THAT(run.out, IsEmpty());
+        struct stat info {};
+        ASSERT_EQ(lstat((dir + "/full").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    for (const char* what : {"--help", "--list-devices"}) {
+        const RunResult run = Capture({what}, "/dev/full");
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_THAT(run.err, HasSubstr("tessary-capture: cannot write to standard output: No space left on device"))
+            << what;
+    }
+    // The name of a written picture is output too.
+    const RunResult run = Capture({"--out", "p.png"}, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("cannot write to standard output"));
 }
 
 // The same run in this process, with every presented frame observed: the program's
