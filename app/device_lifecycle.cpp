@@ -154,7 +154,8 @@ HRESULT GraphicsApp::ForceWindowed() {
 
 HRESULT GraphicsApp::SelectDeviceInteractively() {
     if (!windowed && FAILED(ToggleWindowMode())) {
-        ReportError(AppErrResetFailed, NoticeFatal);
+        // A re-creation that failed on the way has reported its own failure.
+        if (StillRunning()) ReportError(AppErrResetFailed, NoticeFatal);
         return E_FAIL;
     }
 
@@ -169,6 +170,8 @@ HRESULT GraphicsApp::SelectDeviceInteractively() {
     if (FAILED(hr)) return ReportError(hr, NoticeFatal);
     return S_OK;
 }
+
+bool GraphicsApp::StillRunning() const { return direct3d != nullptr && IsWindow(mainWindow); }
 
 HRESULT GraphicsApp::ShutdownDevice() {
     active = FALSE;

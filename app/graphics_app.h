@@ -125,6 +125,10 @@ public:
     BOOL modeStatsStale = 0;
 
 private:
+    // The window and the Direct3D object still exist. A fatal report closes the
+    // window and shuts everything down; a caller that finds this false after a
+    // failure knows the failure has been reported and must not report it again.
+    bool StillRunning() const;
     void ComposeDeviceStats();
     void RefreshBackBufferDesc();
     void FillPresentParams();

@@ -80,7 +80,10 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
             }
             return 0;
         case CmdToggleFullscreen:
-            if (active && ready && FAILED(ToggleWindowMode())) ReportError(AppErrResetFailed, NoticeFatal);
+            // Back to windowed, a failed re-creation has reported its own failure and
+            // ended the program; only a failure that left it running is reported here.
+            if (active && ready && FAILED(ToggleWindowMode()) && StillRunning())
+                ReportError(AppErrResetFailed, NoticeFatal);
             return 0;
         case CmdExit:
             SendMessageA(window, WM_CLOSE, 0, 0);

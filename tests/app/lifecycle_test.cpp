@@ -163,6 +163,46 @@ TEST_F(LifecycleTest, FailedSwitchBackToWindowedCreatesTheDeviceAnew) {
                                         "RestoreDeviceResources"}));
 }
 
+// When the way back to windowed fails, the device is made anew; when that fails too,
+// the program ends with one message: the one of the failure that ended it, whether
+// Alt+Enter or F2 started the switch.
+TEST_F(LifecycleTest, FailedReCreationOnTheWayBackToWindowedIsReportedOnce) {
+    struct Case {
+        const char* name;
+        WORD command;
+        bool leak;  // the scene still holds the device when it is let go
+        const char* message;
+    };
+    const char* leaked =
+        "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).";
+    const Case cases[] = {
+        {"Alt+Enter, the new device cannot be made", CmdToggleFullscreen, false, "Not enough video memory."},
+        {"F2, the new device cannot be made", CmdChangeDevice, false, "Not enough video memory."},
+        {"Alt+Enter, the old device is still held", CmdToggleFullscreen, true, leaked},
+        {"F2, the old device is still held", CmdChangeDevice, true, leaked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        standIn.Adapter("Card").StandardModes().Ref();
+        scene->leakVertexBuffer = c.leak;
+        ASSERT_EQ(CreateScene(), S_OK);
+        ASSERT_EQ(Command(CmdToggleFullscreen), 0);
+        ASSERT_FALSE(scene->windowed);
+        recorder.Fail("Reset", D3DERR_INVALIDCALL);
+        recorder.Fail("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+        const size_t boxesBefore = MessageBoxTexts().size();  // the start's reference-device warning
+        EXPECT_EQ(Command(c.command), 0);
+        const std::vector<std::string> texts = MessageBoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(boxesBefore), texts.end()),
+                  (std::vector<std::string>{std::string(c.message) + "\n\nThis sample will now exit."}));
+        EXPECT_TRUE(display().DialogsOpened().empty());
+        EXPECT_FALSE(IsWindow(scene->mainWindow));
+        EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
+    }
+}
+
 // From fullscreen on a device that cannot render windowed, Alt+Enter creates the
 // first windowed-capable device of the catalogue anew.
 TEST_F(LifecycleTest, AltEnterFromAFullscreenOnlyDeviceMovesToTheFirstWindowedCapableDevice) {
