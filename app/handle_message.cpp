@@ -72,8 +72,11 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
 
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
+        // Both need the device. A command can arrive while a message box of the
+        // device lifecycle is open, when there is none (a menu opened and closed
+        // there resumes the system); it then does nothing.
         case CmdChangeDevice:
-            if (active && ready) {
+            if (active && ready && device != nullptr) {
                 Pause(TRUE);
                 // A failure has been reported and has closed the window; the pause stays.
                 if (SUCCEEDED(SelectDeviceInteractively())) Pause(FALSE);
@@ -82,7 +85,7 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         case CmdToggleFullscreen:
             // Back to windowed, a failed re-creation has reported its own failure and
             // ended the program; only a failure that left it running is reported here.
-            if (active && ready && FAILED(ToggleWindowMode()) && StillRunning())
+            if (active && ready && device != nullptr && FAILED(ToggleWindowMode()) && StillRunning())
                 ReportError(AppErrResetFailed, NoticeFatal);
             return 0;
         case CmdExit:
