@@ -33,8 +33,8 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         if (device != nullptr && windowed) {
             if (!ready)
                 device->Present(nullptr, nullptr, nullptr, nullptr);  // show the last frame again
-            else if (FAILED(StepFrame()))
-                SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+            else if (HRESULT hr = StepFrame(); FAILED(hr))
+                CloseAfterFailedFrame(hr);
         }
         break;
 
@@ -43,7 +43,7 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         HMENU menu = GetMenu(window);
         if (menu != nullptr) DestroyMenu(menu);
         DestroyWindow(window);
-        PostQuitMessage(0);
+        PostQuitMessage(FAILED(endingFailure) ? ExitCodeFailure : 0);
         return 0;
     }
 
