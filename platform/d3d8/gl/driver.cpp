@@ -31,13 +31,15 @@ std::string GlString(GLenum name) {
     return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
 }
 
-// True when a renderbuffer of `internalFormat` with `samples` samples is made with
-// exactly that count and completes a framebuffer; when it does and `positions` is
-// given, fills in the driver's sample positions for it.
+// True when a colour buffer of `internalFormat` with `samples` samples (0: a plain
+// renderbuffer) is made with exactly that count and completes a framebuffer. The
+// device draws multisampled pictures into multisample textures, so those are made
+// too; when both are exact and `positions` is given, fills in the driver's sample
+// positions for the texture the device would draw into.
 bool RendersExactly(GLenum internalFormat, GLsizei samples, std::vector<SamplePosition>* positions) {
     while (glGetError() != GL_NO_ERROR) {
     }
-    GLuint fbo = 0, rb = 0;
+    GLuint fbo = 0, rb = 0, texture = 0;
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &rb);
     glBindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -50,8 +52,18 @@ bool RendersExactly(GLenum internalFormat, GLsizei samples, std::vector<SamplePo
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-    const bool ok = glGetError() == GL_NO_ERROR && made == samples &&
-                    glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool ok = glGetError() == GL_NO_ERROR && made == samples &&
+              glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok && samples > 0) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, internalFormat, 16, 16, GL_TRUE);
+        made = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &made);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, texture, 0);
+        ok = glGetError() == GL_NO_ERROR && made == samples &&
+             glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     if (ok && positions) {
         positions->clear();
         for (GLint i = 0; i < samples; ++i) {
@@ -62,6 +74,8 @@ bool RendersExactly(GLenum internalFormat, GLsizei samples, std::vector<SamplePo
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glDeleteTextures(1, &texture);
     glDeleteRenderbuffers(1, &rb);
     glDeleteFramebuffers(1, &fbo);
     return ok;
