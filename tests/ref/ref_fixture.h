@@ -15,6 +15,7 @@
 
 namespace reftest {
 
+using platform::d3d8::ref::CreateDeviceWithServices;
 using platform::display::Image;
 
 class CountingDirect3D final : public IDirect3D8 {

@@ -1,11 +1,15 @@
-// The reference device object (IDirect3DDevice8): device management (reference
-// counting, present parameters, Reset, the lost and not-reset states of a fullscreen
-// device, Present), resources, device state and state blocks, scenes, Clear and the
-// draw calls, which hand their work to the pipeline (pipeline.h).
+// The device object (IDirect3DDevice8) of every backend: device management
+// (reference counting, present parameters, Reset, the lost and not-reset states,
+// Present), resources, device state and state blocks, scenes, and the checks of
+// Clear and the draw calls. What draws, clears and presents is the backend's
+// (platform/d3d8/backend.h).
 //
 // The device holds one reference on the Direct3D object that created it. It keeps
 // every resource it created, live or released, until it is destroyed itself (see
 // resources.h). It draws into one back buffer; there is no depth or stencil buffer.
+//
+// Every refusal records which check refused (refusal.h); with the environment
+// variable TESSARY_D3D8_DEBUG set, each is also written to standard error.
 #pragma once
 
 #include <map>
@@ -13,14 +17,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/d3d8/backend.h"
+#include "platform/d3d8/core/refusal.h"
+#include "platform/d3d8/core/resources.h"
+#include "platform/d3d8/core/state.h"
+#include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/ref/pipeline.h"
-#include "platform/d3d8/ref/render_target.h"
-#include "platform/d3d8/ref/resources.h"
-#include "platform/d3d8/ref/state.h"
-#include "platform/d3d8/ref/window_services.h"
 
-namespace platform::d3d8::ref {
+namespace platform::d3d8 {
 
 struct StateBlock {
     StateSelection selection;
@@ -29,9 +33,10 @@ struct StateBlock {
 
 class Device final : public IDirect3DDevice8 {
 public:
-    // Use CreateDeviceWithServices; `params` must have been checked and completed.
-    Device(IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
-           const D3DPRESENT_PARAMETERS& params, WindowServices& services);
+    // Use CreateDeviceWithBackend (create_device.h); `params` must have been checked
+    // and completed, and the backend's target made for them.
+    Device(std::unique_ptr<Backend> backend, IDirect3D8* direct3d, UINT adapter, HWND focusWindow,
+           DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& params, WindowServices& services);
 
     ULONG AddRef() override;
     ULONG Release() override;
@@ -82,12 +87,14 @@ public:
 
     // For the back-buffer surface and the inspection interface.
     void DescribeBackBuffer(D3DSURFACE_DESC* desc) const;
-    const RenderTarget& BackBuffer() const { return target_; }
+    const D3DPRESENT_PARAMETERS& Parameters() const { return params_; }
     const DeviceState& State() const { return state_; }
+    Backend& DeviceBackend() { return *backend_; }
 
-    // Checks present parameters and fills in what they leave open (a windowed back
-    // buffer of size 0 takes the window's client size; count 0 means 1).
-    static HRESULT CompleteParameters(WindowServices& services, HWND focusWindow, D3DPRESENT_PARAMETERS* params);
+    // Records a refusal of `call` for `reason` and returns `result`.
+    HRESULT Refuse(Refusal reason, const char* call, HRESULT result = D3DERR_INVALIDCALL);
+    Refusal LastRefusal() const { return lastRefusal_; }
+    const char* LastRefusedCall() const { return lastRefusedCall_; }
 
 private:
     enum class Cooperation { Ok, Lost, NotReset };
@@ -96,6 +103,8 @@ private:
 
     HWND DeviceWindow() const;
     void UpdateCooperation();
+    // Makes the backend's target for params_; on failure records the refusal of `call`.
+    HRESULT MakeTarget(const char* call);
 
     // Where Set* calls go: the device, or the state block being recorded.
     DeviceState& Target() { return recording_ ? recording_->values : state_; }
@@ -109,31 +118,41 @@ private:
     // Drops the references a state record holds.
     static void ReleaseBindings(DeviceState* state);
 
-    Texture* OwnTexture(IDirect3DBaseTexture8* texture);
-    VertexBuffer* OwnBuffer(IDirect3DVertexBuffer8* buffer);
+    // The live texture or buffer of this device behind an interface, or null after
+    // recording why not.
+    Texture* OwnTexture(IDirect3DBaseTexture8* texture, const char* call);
+    VertexBuffer* OwnBuffer(IDirect3DVertexBuffer8* buffer, const char* call);
+    HRESULT RefuseWhileRecording(const char* call);
 
-    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data, uint64_t available, UINT stride);
+    HRESULT Draw(const char* call, D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data,
+                 uint64_t available, UINT stride, const VertexBuffer* buffer, UINT startVertex);
 
     ULONG refs_ = 1;
+    std::unique_ptr<Backend> backend_;
     IDirect3D8* direct3d_;
     UINT adapter_;
     HWND focusWindow_;
     DWORD behaviorFlags_;
     D3DPRESENT_PARAMETERS params_;
     WindowServices& services_;
+    D3DCAPS8 caps_{};
 
     Cooperation cooperation_ = Cooperation::Ok;
+    bool backendLost_ = false;  // the backend reported a loss that no Reset has mended yet
     bool inScene_ = false;
 
-    RenderTarget target_;
     DeviceState state_;
     std::optional<StateBlock> recording_;
     std::map<DWORD, StateBlock> stateBlocks_;
     DWORD nextToken_ = 1;
 
-    DrawScratch scratch_;
+    std::vector<PixelRect> clearRects_;
     std::vector<std::unique_ptr<ResourceCore>> resources_;
     std::unique_ptr<Surface> backBufferSurface_;
+
+    Refusal lastRefusal_ = Refusal::None;
+    const char* lastRefusedCall_ = "";
+    bool traceRefusals_ = false;
 };
 
-}  // namespace platform::d3d8::ref
+}  // namespace platform::d3d8

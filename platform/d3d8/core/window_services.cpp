@@ -1,11 +1,10 @@
-// The window services of the platform layer, and device creation with them.
-#include "platform/d3d8/ref/window_services.h"
+// The window services of the platform layer.
+#include "platform/d3d8/core/window_services.h"
 
-#include "platform/d3d8/ref/ref_device.h"
 #include "platform/win/native.h"
 #include "platform/win/user.h"
 
-namespace platform::d3d8::ref {
+namespace platform::d3d8 {
 namespace {
 
 class PlatformWindowServices final : public WindowServices {
@@ -39,10 +38,4 @@ WindowServices& DefaultWindowServices() {
     return services;
 }
 
-HRESULT CreateDevice(IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
-                     D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) {
-    return CreateDeviceWithServices(direct3d, adapter, focusWindow, behaviorFlags, params, DefaultWindowServices(),
-                                    device);
-}
-
-}  // namespace platform::d3d8::ref
+}  // namespace platform::d3d8

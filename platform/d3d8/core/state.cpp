@@ -1,8 +1,8 @@
-#include "platform/d3d8/ref/state.h"
+#include "platform/d3d8/core/state.h"
 
 #include <cstring>
 
-namespace platform::d3d8::ref {
+namespace platform::d3d8 {
 namespace {
 
 // How a state's value is checked.
@@ -256,4 +256,4 @@ StateSelection SelectVertexStates() {
     return sel;
 }
 
-}  // namespace platform::d3d8::ref
+}  // namespace platform::d3d8

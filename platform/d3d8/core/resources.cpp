@@ -1,11 +1,11 @@
-#include "platform/d3d8/ref/resources.h"
+#include "platform/d3d8/core/resources.h"
 
 #include <algorithm>
 
-#include "platform/d3d8/ref/device.h"
-#include "platform/d3d8/ref/formats.h"
+#include "platform/d3d8/core/device.h"
+#include "platform/d3d8/formats.h"
 
-namespace platform::d3d8::ref {
+namespace platform::d3d8 {
 
 // ---- reference bookkeeping ----------------------------------------------------------
 
@@ -43,6 +43,8 @@ void ResourceCore::Abandon() {
     dead_ = true;
 }
 
+HRESULT ResourceCore::Refuse(Refusal reason, const char* call) const { return device_->Refuse(reason, call); }
+
 void ResourceCore::DieIfUnreferenced() {
     if (persistent_ || external_ > 0 || bindings_ > 0 || dead_) return;
     FreeData();
@@ -61,30 +63,36 @@ VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, 
     : ResourceCore(device, pool, false), data_(length, 0), length_(length), usage_(usage), fvf_(fvf) {}
 
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** device) {
-    if (Dead() || !device) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "GetDevice");
+    if (!device) return Refuse(Refusal::NullArgument, "GetDevice");
     OwningDevice()->AddRef();
     *device = OwningDevice();
     return D3D_OK;
 }
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
-    if (Dead() || !data || locked_) return D3DERR_INVALIDCALL;
-    if (offset > length_) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "Lock");
+    if (!data) return Refuse(Refusal::NullArgument, "Lock");
+    if (locked_) return Refuse(Refusal::AlreadyLocked, "Lock");
+    if (offset > length_) return Refuse(Refusal::LockRange, "Lock");
     // Size 0 locks everything from the offset on.
-    if (size != 0 && uint64_t(offset) + size > length_) return D3DERR_INVALIDCALL;
+    if (size != 0 && uint64_t(offset) + size > length_) return Refuse(Refusal::LockRange, "Lock");
     locked_ = true;
     *data = data_.data() + offset;
     return D3D_OK;
 }
 
 HRESULT VertexBuffer::Unlock() {
-    if (Dead() || !locked_) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "Unlock");
+    if (!locked_) return Refuse(Refusal::NotLocked, "Unlock");
     locked_ = false;
+    ++version_;
     return D3D_OK;
 }
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
-    if (Dead() || !desc) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "GetDesc");
+    if (!desc) return Refuse(Refusal::NullArgument, "GetDesc");
     *desc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage_, Pool(), length_, fvf_};
     return D3D_OK;
 }
@@ -114,7 +122,7 @@ ULONG Surface::Release() { return texture_ ? texture_->Release() : backBuffer_->
 
 HRESULT Surface::GetDevice(IDirect3DDevice8** device) {
     if (texture_) return texture_->GetDevice(device);
-    if (!device) return D3DERR_INVALIDCALL;
+    if (!device) return device_->Refuse(Refusal::NullArgument, "GetDevice");
     device_->AddRef();
     *device = device_;
     return D3D_OK;
@@ -122,19 +130,19 @@ HRESULT Surface::GetDevice(IDirect3DDevice8** device) {
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     if (texture_) return texture_->GetLevelDesc(level_, desc);
-    if (!desc) return D3DERR_INVALIDCALL;
+    if (!desc) return device_->Refuse(Refusal::NullArgument, "GetDesc");
     device_->DescribeBackBuffer(desc);
     return D3D_OK;
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     // The back buffer is not lockable; the inspection interface reads it.
-    if (!texture_) return D3DERR_INVALIDCALL;
+    if (!texture_) return device_->Refuse(Refusal::BackBufferLock, "LockRect");
     return texture_->LockRect(level_, locked, rect, flags);
 }
 
 HRESULT Surface::UnlockRect() {
-    if (!texture_) return D3DERR_INVALIDCALL;
+    if (!texture_) return device_->Refuse(Refusal::BackBufferLock, "UnlockRect");
     return texture_->UnlockRect(level_);
 }
 
@@ -154,6 +162,7 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     : ResourceCore(device, pool, false), width_(width), height_(height), usage_(usage), format_(format) {
     levels_.resize(levels);
     locked_.assign(levels, false);
+    versions_.assign(levels, 0);
     for (UINT i = 0; i < levels; ++i) {
         levels_[i].assign(size_t(LevelPitch(i)) * LevelHeight(i), 0);
         surfaces_.push_back(std::make_unique<Surface>(this, i));
@@ -165,7 +174,8 @@ UINT Texture::LevelHeight(UINT level) const { return std::max(1u, height_ >> lev
 UINT Texture::LevelPitch(UINT level) const { return LevelWidth(level) * BytesPerPixel(format_); }
 
 HRESULT Texture::GetDevice(IDirect3DDevice8** device) {
-    if (Dead() || !device) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "GetDevice");
+    if (!device) return Refuse(Refusal::NullArgument, "GetDevice");
     OwningDevice()->AddRef();
     *device = OwningDevice();
     return D3D_OK;
@@ -174,22 +184,29 @@ HRESULT Texture::GetDevice(IDirect3DDevice8** device) {
 DWORD Texture::GetLevelCount() { return Dead() ? 0 : DWORD(levels_.size()); }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    if (Dead() || !desc || level >= levels_.size()) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "GetLevelDesc");
+    if (!desc) return Refuse(Refusal::NullArgument, "GetLevelDesc");
+    if (level >= levels_.size()) return Refuse(Refusal::LevelIndex, "GetLevelDesc");
     *desc = D3DSURFACE_DESC{format_,          D3DRTYPE_SURFACE,     usage_,           Pool(),
                             UINT(levels_[level].size()), D3DMULTISAMPLE_NONE, LevelWidth(level), LevelHeight(level)};
     return D3D_OK;
 }
 
 HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
-    if (Dead() || !surface || level >= levels_.size()) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "GetSurfaceLevel");
+    if (!surface) return Refuse(Refusal::NullArgument, "GetSurfaceLevel");
+    if (level >= levels_.size()) return Refuse(Refusal::LevelIndex, "GetSurfaceLevel");
     AddRef();
     *surface = surfaces_[level].get();
     return D3D_OK;
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
-    if (Dead() || !locked || level >= levels_.size() || locked_[level]) return D3DERR_INVALIDCALL;
-    if (!LockRectInside(rect, LevelWidth(level), LevelHeight(level))) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "LockRect");
+    if (!locked) return Refuse(Refusal::NullArgument, "LockRect");
+    if (level >= levels_.size()) return Refuse(Refusal::LevelIndex, "LockRect");
+    if (locked_[level]) return Refuse(Refusal::AlreadyLocked, "LockRect");
+    if (!LockRectInside(rect, LevelWidth(level), LevelHeight(level))) return Refuse(Refusal::LockRect, "LockRect");
     const UINT pitch = LevelPitch(level);
     size_t offset = 0;
     if (rect) offset = size_t(rect->top) * pitch + size_t(rect->left) * BytesPerPixel(format_);
@@ -200,8 +217,11 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
-    if (Dead() || level >= levels_.size() || !locked_[level]) return D3DERR_INVALIDCALL;
+    if (Dead()) return Refuse(Refusal::DeadResource, "UnlockRect");
+    if (level >= levels_.size()) return Refuse(Refusal::LevelIndex, "UnlockRect");
+    if (!locked_[level]) return Refuse(Refusal::NotLocked, "UnlockRect");
     locked_[level] = false;
+    ++versions_[level];
     return D3D_OK;
 }
 
@@ -211,4 +231,4 @@ void Texture::FreeData() {
     std::fill(locked_.begin(), locked_.end(), false);
 }
 
-}  // namespace platform::d3d8::ref
+}  // namespace platform::d3d8

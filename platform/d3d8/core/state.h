@@ -1,6 +1,6 @@
-// The device state of the reference device as plain data: render states, texture
-// stage states, transforms, viewport, vertex shader (a fixed-function vertex format),
-// the textures bound to the stages and the vertex buffer of stream 0.
+// The device state as plain data: render states, texture stage states, transforms,
+// viewport, vertex shader (a fixed-function vertex format), the textures bound to
+// the stages and the vertex buffer of stream 0.
 //
 // It knows which state types exist, their defaults and which values each accepts
 // (enumerated states reject values outside their enumeration). It does not hold
@@ -13,7 +13,7 @@
 
 #include "platform/d3d8/d3d8.h"
 
-namespace platform::d3d8::ref {
+namespace platform::d3d8 {
 
 class Texture;
 class VertexBuffer;
@@ -77,4 +77,4 @@ StateSelection SelectVertexStates();
 // Float render states hold the bits of a float.
 DWORD FloatBits(float value);
 
-}  // namespace platform::d3d8::ref
+}  // namespace platform::d3d8

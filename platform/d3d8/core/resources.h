@@ -1,5 +1,7 @@
-// Resources of the reference device: vertex buffers, textures with their levels, the
-// surfaces of texture levels and the back-buffer surface.
+// Resources of a device: vertex buffers, textures with their levels, the surfaces of
+// texture levels and the back-buffer surface. Their bytes live in system memory,
+// whatever the backend; each unlock changes a version a backend can compare with the
+// copy it keeps.
 //
 // Reference counting. A resource's count is what the application holds plus what the
 // device holds for it (a texture set on a stage, a vertex buffer set as stream source,
@@ -19,9 +21,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d8/core/refusal.h"
 #include "platform/d3d8/d3d8.h"
 
-namespace platform::d3d8::ref {
+namespace platform::d3d8 {
 
 class Device;
 class Texture;
@@ -48,6 +51,8 @@ public:
 
 protected:
     virtual void FreeData() = 0;
+    // Records `reason` as the device's last refusal; returns D3DERR_INVALIDCALL.
+    HRESULT Refuse(Refusal reason, const char* call) const;
 
 private:
     void DieIfUnreferenced();
@@ -73,6 +78,8 @@ public:
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
     const std::vector<uint8_t>& Data() const { return data_; }
+    // Changes on every Unlock.
+    uint64_t Version() const { return version_; }
 
 protected:
     void FreeData() override;
@@ -83,6 +90,7 @@ private:
     DWORD usage_;
     DWORD fvf_;
     bool locked_ = false;
+    uint64_t version_ = 0;
 };
 
 // A surface: one level of a texture, or the back buffer.
@@ -130,6 +138,9 @@ public:
     UINT LevelHeight(UINT level) const;
     UINT LevelPitch(UINT level) const;
     const uint8_t* LevelBits(UINT level) const { return levels_[level].data(); }
+    UINT LevelCount() const { return UINT(levels_.size()); }
+    // Changes on every UnlockRect of the level.
+    uint64_t LevelVersion(UINT level) const { return versions_[level]; }
 
     // The number of levels a full chain of a width x height texture has.
     static UINT FullChainLength(UINT width, UINT height);
@@ -144,10 +155,11 @@ private:
     D3DFORMAT format_;
     std::vector<std::vector<uint8_t>> levels_;
     std::vector<bool> locked_;
+    std::vector<uint64_t> versions_;
     std::vector<std::unique_ptr<Surface>> surfaces_;
 };
 
 // Checks a lock rectangle against a width x height level: null means all of it.
 bool LockRectInside(const RECT* rect, UINT width, UINT height);
 
-}  // namespace platform::d3d8::ref
+}  // namespace platform::d3d8
