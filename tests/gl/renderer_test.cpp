@@ -19,12 +19,12 @@
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/resolve.h"
-#include "platform/d3d8/ref/state.h"
+#include "platform/d3d8/core/state.h"
 
 namespace platform::d3d8::gl {
 namespace {
 
-using ref::DeviceState;
+
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -53,7 +53,7 @@ struct Scene {
 Scene NewScene(D3DMULTISAMPLE_TYPE samples) {
     Scene s;
     s.samples = samples;
-    s.state = ref::DefaultState(s.width, s.height, true);
+    s.state = DefaultState(s.width, s.height, true);
     s.state.render[D3DRS_CULLMODE] = D3DCULL_NONE;
     return s;
 }
@@ -83,16 +83,13 @@ display::Image DrawOnReference(const Scene& s) {
 display::Image DrawOnGl(const Scene& s) {
     Renderer renderer;
     EXPECT_TRUE(renderer.Allocate(s.width, s.height, s.format, s.samples));
-    renderer.Clear(0, nullptr, s.clear, D3DVIEWPORT8{0, 0, s.width, s.height, 0, 1});
-    DrawInputs in;
-    in.render = s.state.render.data();
-    in.stage = s.state.stage.data();
-    in.world = s.state.transform[ref::kWorldSlot];
-    in.view = s.state.transform[ref::kViewSlot];
-    in.projection = s.state.transform[ref::kProjectionSlot];
-    in.viewport = s.state.viewport;
-    in.vertexShader = s.fvf;
-    EXPECT_EQ(renderer.Draw(in, s.type, s.primitives, s.vertices.data(), s.stride), D3D_OK) << renderer.LastError();
+    const PixelRect all{0, 0, s.width, s.height};
+    renderer.Clear(&all, 1, s.clear);
+    VertexLayout layout;
+    EXPECT_TRUE(DecodeVertexFormat(s.fvf, &layout));
+    EXPECT_EQ(renderer.Draw(s.state, layout, StageTextures{}, s.type, s.primitives, s.vertices.data(), s.stride),
+              D3D_OK)
+        << renderer.LastError();
     display::Image image;
     renderer.ReadBack(&image);
     return image;
@@ -266,7 +263,7 @@ TEST_P(GlRenderer, TransformedVerticesWithPerspectiveAndNearPlane) {
     projection.m[2][2] = 100.0f / 99.0f;
     projection.m[2][3] = 1.0f;
     projection.m[3][2] = -100.0f / 99.0f;
-    s.state.transform[ref::kProjectionSlot] = projection;
+    s.state.transform[kProjectionSlot] = projection;
     std::mt19937 random(5);
     std::uniform_real_distribution<float> xy(-3, 3), z(-0.5f, 8);
     std::vector<WorldVertex> v;

@@ -37,7 +37,7 @@ const std::vector<D3DFORMAT>& CandidateTargetFormats() {
     return formats;
 }
 
-bool IsTextureFormat(D3DFORMAT format) {
+bool IsStoredTextureFormat(D3DFORMAT format) {
     return format == D3DFMT_A4R4G4B4 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ||
            format == D3DFMT_R5G6B5;
 }

@@ -28,7 +28,7 @@ TargetFormat TargetFormatOf(D3DFORMAT format);
 const std::vector<D3DFORMAT>& CandidateTargetFormats();
 
 // True for the texture formats the device stores (A4R4G4B4, A8R8G8B8, X8R8G8B8, R5G6B5).
-bool IsTextureFormat(D3DFORMAT format);
+bool IsStoredTextureFormat(D3DFORMAT format);
 // Bytes per texel of a texture or back-buffer format; 0 for others.
 uint32_t BytesPerPixel(D3DFORMAT format);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/d3d8/gl/shaders.h"
-#include "platform/d3d8/ref/vertex_processing.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -67,18 +66,31 @@ GLenum Primitive(D3DPRIMITIVETYPE type) {
     }
 }
 
-uint64_t VertexCount(D3DPRIMITIVETYPE type, uint64_t primitives) {
-    if (primitives == 0) return 0;
-    return type == D3DPT_TRIANGLELIST ? 3 * primitives : primitives + 2;
-}
-
 // world x view x projection, then the mapping of D3D clip space to GL clip space for
 // a target of width x height: D3D's viewport transform puts clip x = -1 on the centre
 // of the viewport's first pixel column (pixel centres at integers), GL's window
 // position is the device position + 0.5, y does not flip beyond what D3D's viewport
 // does, and z in [0, w] becomes [-w, w]. Worked in double, rounded to float once.
-void DeviceToGlTransform(const DrawInputs& in, uint32_t width, uint32_t height, float out[16]) {
-    const ref::Matrix m = ref::CombineTransforms(in.world, in.view, in.projection);
+using Matrix = std::array<std::array<double, 4>, 4>;
+
+Matrix Widen(const D3DMATRIX& m) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r[size_t(i)][size_t(j)] = double(m.m[i][j]);
+    return r;
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = 0; j < 4; ++j)
+            for (size_t k = 0; k < 4; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+}
+
+void DeviceToGlTransform(const DeviceState& in, uint32_t width, uint32_t height, float out[16]) {
+    const Matrix m = Multiply(Multiply(Widen(in.transform[kWorldSlot]), Widen(in.transform[kViewSlot])),
+                              Widen(in.transform[kProjectionSlot]));
     const D3DVIEWPORT8& vp = in.viewport;
     const double xScale = double(vp.Width) / 2, yScale = -double(vp.Height) / 2;
     const double xOffset = double(vp.X) + double(vp.Width) / 2, yOffset = double(vp.Y) + double(vp.Height) / 2;
@@ -119,11 +131,8 @@ bool Renderer::Allocate(uint32_t width, uint32_t height, D3DFORMAT format, D3DMU
     return target_.Allocate(width, height, format, samples == D3DMULTISAMPLE_NONE ? 0 : uint32_t(samples));
 }
 
-void Renderer::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR colour, const D3DVIEWPORT8& vp) {
+void Renderer::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
     target_.BindForDrawing();
-    const int64_t vx0 = vp.X, vy0 = vp.Y;
-    const int64_t vx1 = std::min<int64_t>(int64_t(vp.X) + vp.Width, target_.Width());
-    const int64_t vy1 = std::min<int64_t>(int64_t(vp.Y) + vp.Height, target_.Height());
     glDisable(GL_DITHER);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The colour in the target's precision, rounded, so the driver stores it exactly.
@@ -142,25 +151,11 @@ void Renderer::Clear(DWORD count, const D3DRECT* rects, D3DCOLOR colour, const D
     glClearColor(channel((colour >> 16) & 0xff, 0), channel((colour >> 8) & 0xff, 1), channel(colour & 0xff, 2),
                  alpha);
     glEnable(GL_SCISSOR_TEST);
-    auto clear = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-        x0 = std::max(x0, vx0);
-        y0 = std::max(y0, vy0);
-        x1 = std::min(x1, vx1);
-        y1 = std::min(y1, vy1);
-        if (x0 >= x1 || y0 >= y1) return;
-        glScissor(GLint(x0), GLint(y0), GLsizei(x1 - x0), GLsizei(y1 - y0));
+    for (size_t i = 0; i < count; ++i) {
+        const PixelRect& r = rects[i];
+        glScissor(GLint(r.x0), GLint(r.y0), GLsizei(r.x1 - r.x0), GLsizei(r.y1 - r.y0));
         glClear(GL_COLOR_BUFFER_BIT);
-    };
-    if (count == 0) {
-        clear(vx0, vy0, vx1, vy1);
-    } else {
-        for (DWORD i = 0; i < count; ++i) clear(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
     }
-}
-
-uint32_t Renderer::VertexSize(DWORD vertexShader) {
-    ref::VertexLayout layout;
-    return ref::DecodeVertexFormat(vertexShader, &layout) ? layout.size : 0;
 }
 
 void Renderer::ApplyOutputState(const DWORD* render) {
@@ -205,7 +200,7 @@ void Renderer::ApplyOutputState(const DWORD* render) {
     }
 }
 
-void Renderer::ApplySampler(uint32_t stage, const std::array<DWORD, 32>& ts) {
+void Renderer::ApplySampler(uint32_t stage, const std::array<DWORD, kStageStateSlots>& ts) {
     const GLuint s = samplers_[stage];
     glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GLint(Filter(ts[D3DTSS_MAGFILTER])));
     glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GLint(Filter(ts[D3DTSS_MINFILTER])));
@@ -217,12 +212,9 @@ void Renderer::ApplySampler(uint32_t stage, const std::array<DWORD, 32>& ts) {
     glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
 }
 
-HRESULT Renderer::Draw(const DrawInputs& in, D3DPRIMITIVETYPE type, uint32_t primitiveCount,
-                       const uint8_t* vertices, uint32_t stride) {
-    ref::VertexLayout layout;
-    if (!ref::DecodeVertexFormat(in.vertexShader, &layout)) return D3DERR_INVALIDCALL;
-    if (in.render[D3DRS_FILLMODE] != D3DFILL_SOLID) return D3DERR_INVALIDCALL;
-    const uint64_t count = VertexCount(type, primitiveCount);
+HRESULT Renderer::Draw(const DeviceState& in, const VertexLayout& layout, const StageTextures& textures,
+                       D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride) {
+    const uint64_t count = VertexCountFor(type, primitiveCount);
     if (count < 3) return D3D_OK;
 
     ProgramKey key;
@@ -233,7 +225,7 @@ HRESULT Renderer::Draw(const DrawInputs& in, D3DPRIMITIVETYPE type, uint32_t pri
     key.texCoordSets = uint8_t(layout.texCoordSets);
     for (uint32_t k = 0; k < layout.texCoordSets; ++k) key.texComponents[k] = layout.texComponents[k] == 1 ? 1 : 2;
     for (uint32_t i = 0; i < kStages; ++i) {
-        const std::array<DWORD, 32>& ts = in.stage[i];
+        const std::array<DWORD, kStageStateSlots>& ts = in.stage[i];
         if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
         StageKey& s = key.stages[i];
         s.colourOp = uint8_t(ts[D3DTSS_COLOROP]);
@@ -249,7 +241,7 @@ HRESULT Renderer::Draw(const DrawInputs& in, D3DPRIMITIVETYPE type, uint32_t pri
                                 ((ReadsTexture(s.alphaArg1) && s.alphaOp != D3DTOP_SELECTARG2) ||
                                  (ReadsTexture(s.alphaArg2) && s.alphaOp != D3DTOP_SELECTARG1));
         s.readsTexture = colourReads || alphaReads;
-        s.textureBound = in.textures[i].texture != nullptr;
+        s.textureBound = textures[i].texture != nullptr;
         const DWORD set = ts[D3DTSS_TEXCOORDINDEX] & 0xffff;
         s.texCoordSet = uint8_t(set < layout.texCoordSets ? set : kTexCoordSets);
         key.stageCount = uint8_t(i + 1);
@@ -277,7 +269,7 @@ HRESULT Renderer::Draw(const DrawInputs& in, D3DPRIMITIVETYPE type, uint32_t pri
     glViewport(0, 0, GLsizei(side), GLsizei(side));
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(x0), GLint(y0), GLsizei(std::max<int64_t>(0, x1 - x0)), GLsizei(std::max<int64_t>(0, y1 - y0)));
-    ApplyOutputState(in.render);
+    ApplyOutputState(in.render.data());
 
     glUseProgram(program->name);
     if (layout.preTransformed) {
@@ -294,7 +286,7 @@ HRESULT Renderer::Draw(const DrawInputs& in, D3DPRIMITIVETYPE type, uint32_t pri
 
     for (uint32_t i = 0; i < key.stageCount; ++i) {
         if (!key.stages[i].readsTexture || !key.stages[i].textureBound) continue;
-        const StageTexture& t = in.textures[i];
+        const StageTexture& t = textures[i];
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, t.texture->Name(t.bits, t.pitch));
         ApplySampler(i, in.stage[i]);

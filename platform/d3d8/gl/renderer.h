@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/d3d8/backend.h"
+#include "platform/d3d8/core/state.h"
+#include "platform/d3d8/core/vertex_format.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/program_key.h"
 #include "platform/d3d8/gl/programs.h"
@@ -30,15 +33,8 @@ struct StageTexture {
     uint32_t pitch = 0;
 };
 
-// What a draw reads of the device state.
-struct DrawInputs {
-    const DWORD* render = nullptr;                  // render states by type, 256 entries
-    const std::array<DWORD, 32>* stage = nullptr;   // stage states of the 8 stages by type
-    D3DMATRIX world{}, view{}, projection{};
-    D3DVIEWPORT8 viewport{};
-    DWORD vertexShader = 0;                          // a fixed-function vertex format
-    std::array<StageTexture, kStages> textures{};
-};
+// The textures of the stages, as the GL copies and the bytes they follow.
+using StageTextures = std::array<StageTexture, kStages>;
 
 class Renderer {
 public:
@@ -50,19 +46,15 @@ public:
     // (Re)allocates the back buffer; false when the driver cannot.
     bool Allocate(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples);
 
-    // Sets the pixels of `rects` (all of the viewport when count is 0), cut to the
-    // viewport, to `colour` in the target's precision; no dithering, no write mask.
-    void Clear(DWORD count, const D3DRECT* rects, D3DCOLOR colour, const D3DVIEWPORT8& viewport);
-
-    // The vertex size of a format the device draws, or 0 for a format it does not.
-    static uint32_t VertexSize(DWORD vertexShader);
+    // Sets the pixels of `rects` (inside the target) to `colour` in the target's
+    // precision; no dithering, no write mask.
+    void Clear(const PixelRect* rects, size_t count, D3DCOLOR colour);
 
     // Draws `primitiveCount` triangles of `type` from `vertices` (`stride` bytes apart,
-    // all readable). D3DERR_INVALIDCALL for what the device does not draw (fill modes
-    // other than solid, a vertex shader that is no vertex format, a program the driver
-    // refuses, with the driver's words in LastError()).
-    HRESULT Draw(const DrawInputs& in, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
-                 uint32_t stride);
+    // all readable, of `layout`) with `state`. D3DERR_INVALIDCALL when the driver
+    // refuses the program, with its words in LastError().
+    HRESULT Draw(const DeviceState& state, const VertexLayout& layout, const StageTextures& textures,
+                 D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride);
 
     // The resolved back buffer as 0x00RRGGBB pixels.
     void ReadBack(display::Image* image) { target_.ReadBack(image); }
@@ -73,7 +65,7 @@ public:
 
 private:
     void ApplyOutputState(const DWORD* render);
-    void ApplySampler(uint32_t stage, const std::array<DWORD, 32>& states);
+    void ApplySampler(uint32_t stage, const std::array<DWORD, kStageStateSlots>& states);
 
     Target target_;
     ProgramCache programs_;

@@ -34,6 +34,14 @@ void main() {
 }
 )";
 
+// Copies the samples of one pixel into a row, sample i at column i.
+constexpr char kFetchFragment[] = R"(#version 330 core
+uniform sampler2DMS uSamples;
+uniform ivec2 uPixel;
+out vec4 oColour;
+void main() { oColour = texelFetch(uSamples, uPixel, int(gl_FragCoord.x)); }
+)";
+
 GLuint Shader(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -41,9 +49,9 @@ GLuint Shader(GLenum type, const char* source) {
     return shader;
 }
 
-GLuint ResolveProgram() {
+GLuint LinkProgram(const char* fragmentSource) {
     const GLuint vertex = Shader(GL_VERTEX_SHADER, kResolveVertex);
-    const GLuint fragment = Shader(GL_FRAGMENT_SHADER, kResolveFragment);
+    const GLuint fragment = Shader(GL_FRAGMENT_SHADER, fragmentSource);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -75,6 +83,7 @@ void ChannelTops(D3DFORMAT format, float top[3]) {
 Target::~Target() {
     Free();
     glDeleteProgram(resolveProgram_);
+    glDeleteProgram(fetchProgram_);
     glDeleteVertexArrays(1, &resolveVao_);
 }
 
@@ -128,10 +137,11 @@ bool Target::Allocate(uint32_t width, uint32_t height, D3DFORMAT format, uint32_
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour_);
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (!resolveProgram_) {
-            resolveProgram_ = ResolveProgram();
+            resolveProgram_ = LinkProgram(kResolveFragment);
+            fetchProgram_ = LinkProgram(kFetchFragment);
             glGenVertexArrays(1, &resolveVao_);
         }
-        ok = ok && resolveProgram_ != 0;
+        ok = ok && resolveProgram_ != 0 && fetchProgram_ != 0;
     }
     if (glGetError() != GL_NO_ERROR) ok = false;
     if (!ok) {
@@ -170,6 +180,47 @@ void Target::Resolve() {
     glUniform3fv(glGetUniformLocation(resolveProgram_, "uTop"), 1, top);
     glBindVertexArray(resolveVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void Target::ReadSampleBits(uint32_t x, uint32_t y, std::vector<uint8_t>* bits) {
+    const TargetFormat gl = TargetFormatOf(format_);
+    const uint32_t count = samples_ > 0 ? samples_ : 1;
+    bits->assign(size_t(count) * gl.readBytes, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (samples_ == 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+        glReadPixels(GLint(x), GLint(y), 1, 1, gl.readFormat, gl.readType, bits->data());
+        BindForDrawing();
+        return;
+    }
+    // A row of a fresh buffer of the target's format takes the copies.
+    GLuint fbo = 0, colour = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, gl.internalFormat, GLsizei(count), 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glViewport(0, 0, GLsizei(count), 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    glDisable(GL_SAMPLE_MASK);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(fetchProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, drawColour_);
+    glUniform1i(glGetUniformLocation(fetchProgram_, "uSamples"), 0);
+    glUniform2i(glGetUniformLocation(fetchProgram_, "uPixel"), GLint(x), GLint(y));
+    glBindVertexArray(resolveVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadPixels(0, 0, GLsizei(count), 1, gl.readFormat, gl.readType, bits->data());
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    BindForDrawing();
 }
 
 void Target::ReadBack(display::Image* image) {

@@ -29,6 +29,9 @@ public:
     void BindForDrawing() const;
     // Resolves (when multisampled) and reads the picture back as 0x00RRGGBB pixels.
     void ReadBack(display::Image* image);
+    // The stored bits of each sample of pixel (x, y), in the driver's sample order,
+    // as glReadPixels gives them for the format (TargetFormatOf's read format).
+    void ReadSampleBits(uint32_t x, uint32_t y, std::vector<uint8_t>* bits);
 
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
@@ -45,7 +48,7 @@ private:
     bool hasAlpha_ = false;
     uint32_t drawFbo_ = 0, drawColour_ = 0;  // drawColour_ is a texture when multisampled
     uint32_t resolveFbo_ = 0, resolveColour_ = 0;  // only when multisampled
-    uint32_t resolveProgram_ = 0, resolveVao_ = 0;
+    uint32_t resolveProgram_ = 0, fetchProgram_ = 0, resolveVao_ = 0;
     std::vector<uint8_t> readBuffer_;
 };
 
