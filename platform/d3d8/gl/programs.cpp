@@ -64,6 +64,7 @@ const Program* ProgramCache::Get(const ProgramKey& key, std::string* error) {
     program.name = name;
     program.transform = glGetUniformLocation(name, "uTransform");
     program.screen = glGetUniformLocation(name, "uScreen");
+    program.map = glGetUniformLocation(name, "uMap");
     program.factor = glGetUniformLocation(name, "uFactor");
     program.alphaRef = glGetUniformLocation(name, "uAlphaRef");
     program.scissor = glGetUniformLocation(name, "uScissor");

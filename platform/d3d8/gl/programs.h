@@ -14,6 +14,7 @@ struct Program {
     uint32_t name = 0;
     int transform = -1;
     int screen = -1;
+    int map = -1;
     int factor = -1;
     int alphaRef = -1;
     int scissor = -1;

@@ -66,11 +66,6 @@ GLenum Primitive(D3DPRIMITIVETYPE type) {
     }
 }
 
-// world x view x projection, then the mapping of D3D clip space to GL clip space for
-// a target of width x height: D3D's viewport transform puts clip x = -1 on the centre
-// of the viewport's first pixel column (pixel centres at integers), GL's window
-// position is the device position + 0.5, y does not flip beyond what D3D's viewport
-// does, and z in [0, w] becomes [-w, w]. Worked in double, rounded to float once.
 using Matrix = std::array<std::array<double, 4>, 4>;
 
 Matrix Widen(const D3DMATRIX& m) {
@@ -88,26 +83,14 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     return r;
 }
 
-void DeviceToGlTransform(const DeviceState& in, uint32_t width, uint32_t height, float out[16]) {
+// world x view x projection, worked in double and rounded to float once, in GL's
+// column-major order.
+void CombinedTransform(const DeviceState& in, float out[16]) {
     const Matrix m = Multiply(Multiply(Widen(in.transform[kWorldSlot]), Widen(in.transform[kViewSlot])),
                               Widen(in.transform[kProjectionSlot]));
-    const D3DVIEWPORT8& vp = in.viewport;
-    const double xScale = double(vp.Width) / 2, yScale = -double(vp.Height) / 2;
-    const double xOffset = double(vp.X) + double(vp.Width) / 2, yOffset = double(vp.Y) + double(vp.Height) / 2;
-    const double sx = 2.0 / width, sy = 2.0 / height;
-    // Row-vector form: [x y z w] * a.
-    const double a[4][4] = {{xScale * sx, 0, 0, 0},
-                            {0, yScale * sy, 0, 0},
-                            {0, 0, 2, 0},
-                            {(xOffset + 0.5) * sx - 1, (yOffset + 0.5) * sy - 1, -1, 1}};
-    // GL takes the matrix column by column and multiplies column vectors; the
-    // columns of that are the rows of the row-vector matrix m * a.
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double v = 0;
-            for (int k = 0; k < 4; ++k) v += m[size_t(i)][size_t(k)] * a[k][j];
-            out[i * 4 + j] = float(v);
-        }
+    // GL multiplies column vectors; the columns of its matrix are D3D's rows.
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = 0; j < 4; ++j) out[i * 4 + j] = float(m[i][j]);
 }
 
 }  // namespace
@@ -272,12 +255,15 @@ HRESULT Renderer::Draw(const DeviceState& in, const VertexLayout& layout, const 
     ApplyOutputState(in.render.data());
 
     glUseProgram(program->name);
-    if (layout.preTransformed) {
-        glUniform2f(program->screen, 2.0f / float(side), 2.0f / float(side));
-    } else {
+    glUniform2f(program->screen, 2.0f / float(side), 2.0f / float(side));
+    if (!layout.preTransformed) {
         float matrix[16];
-        DeviceToGlTransform(in, side, side, matrix);
+        CombinedTransform(in, matrix);
         glUniformMatrix4fv(program->transform, 1, GL_FALSE, matrix);
+        // D3D's viewport transform: clip x = -1 is the centre of the viewport's first
+        // pixel column (pixel centres at integers), clip y = +1 its top row.
+        glUniform4f(program->map, float(vp.Width) / 2, float(vp.X) + float(vp.Width) / 2, -float(vp.Height) / 2,
+                    float(vp.Y) + float(vp.Height) / 2);
     }
     const D3DCOLOR f = in.render[D3DRS_TEXTUREFACTOR];
     glUniform4f(program->factor, float((f >> 16) & 0xff), float((f >> 8) & 0xff), float(f & 0xff), float(f >> 24));

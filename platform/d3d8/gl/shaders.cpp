@@ -58,7 +58,7 @@ std::string Comparison(uint8_t func) {
 std::string VertexShaderSource(const ProgramKey& key) {
     std::string s = "#version 330 core\n";
     s += key.preTransformed ? "layout(location = 0) in vec4 aPosition;\n" : "layout(location = 0) in vec3 aPosition;\n";
-    s += "uniform mat4 uTransform;\nuniform vec2 uScreen;\n";
+    s += "uniform mat4 uTransform;\nuniform vec2 uScreen;\nuniform vec4 uMap;\n";
     if (key.hasDiffuse) s += "layout(location = 1) in vec4 aDiffuse;\n" + Interpolation(key) + "out vec4 vDiffuse;\n";
     if (key.hasSpecular) s += "layout(location = 2) in vec4 aSpecular;\n" + Interpolation(key) + "out vec4 vSpecular;\n";
     for (uint32_t k = 0; k < key.texCoordSets; ++k) {
@@ -67,11 +67,25 @@ std::string VertexShaderSource(const ProgramKey& key) {
              " aTex" + n + ";\nout vec2 vTex" + n + ";\n";
     }
     s += "void main() {\n";
+    // Screen positions snap to 1/256 pixel, ties to even, as the reference device
+    // snaps them; the driver then receives them exactly (see renderer.cpp).
     if (key.preTransformed) {
-        s += "    float w = 1.0 / aPosition.w;\n"
-             "    gl_Position = vec4(((aPosition.xy + 0.5) * uScreen - 1.0) * w, 0.0, w);\n";
+        s += "    vec2 device = roundEven(aPosition.xy * 256.0) / 256.0;\n"
+             "    float w = 1.0 / aPosition.w;\n"
+             "    gl_Position = vec4(((device + 0.5) * uScreen - 1.0) * w, 0.0, w);\n";
     } else {
-        s += "    gl_Position = uTransform * vec4(aPosition, 1.0);\n";
+        // uTransform is world x view x projection; uMap the viewport's x scale and
+        // offset and y scale and offset (pixel centres at integers).
+        s += "    vec4 clip = uTransform * vec4(aPosition, 1.0);\n"
+             "    float z = 2.0 * clip.z - clip.w;\n"
+             "    if (clip.w > 0.0) {\n"
+             "        vec2 screen = uMap.yw + uMap.xz * (clip.xy / clip.w);\n"
+             "        vec2 device = roundEven(screen * 256.0) / 256.0;\n"
+             "        gl_Position = vec4(((device + 0.5) * uScreen - 1.0) * clip.w, z, clip.w);\n"
+             "    } else {\n"
+             "        vec2 window = clip.xy * uMap.xz + clip.w * (uMap.yw + 0.5);\n"
+             "        gl_Position = vec4(window * uScreen - clip.w, z, clip.w);\n"
+             "    }\n";
     }
     if (key.hasDiffuse) s += "    vDiffuse = aDiffuse;\n";
     if (key.hasSpecular) s += "    vSpecular = aSpecular;\n";
