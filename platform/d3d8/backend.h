@@ -48,6 +48,7 @@ struct TargetDesc {
 // The pixels [x0, x1) x [y0, y1); never empty, always inside the back buffer.
 struct PixelRect {
     uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const PixelRect&) const = default;
 };
 
 // One draw, checked by the core: a triangle type, at least one primitive, a vertex

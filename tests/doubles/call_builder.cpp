@@ -1,4 +1,4 @@
-#include "platform/d3d8/call_builder.h"
+#include "tests/doubles/call_builder.h"
 
 #include <cstdio>
 

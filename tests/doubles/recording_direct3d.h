@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/d3d8/recording_state.h"
+#include "tests/doubles/recording_state.h"
 
 namespace platform::d3d8 {
 

@@ -1,4 +1,4 @@
-#include "platform/d3d8/recording_direct3d.h"
+#include "tests/doubles/recording_direct3d.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/recording.h"
+#include "tests/doubles/recording.h"
 
 namespace platform::d3d8 {
 

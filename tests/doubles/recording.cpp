@@ -1,8 +1,8 @@
-#include "platform/d3d8/recording.h"
+#include "tests/doubles/recording.h"
 
 #include <utility>
 
-#include "platform/d3d8/recording_state.h"
+#include "tests/doubles/recording_state.h"
 
 namespace platform::d3d8 {
 

@@ -1,16 +1,19 @@
-// Device lifecycle: references, pools and Reset, state blocks, cooperation of a
-// fullscreen device, presentation and the back buffer.
-#include "ref_fixture.h"
+// Device lifecycle, on every backend: references, pools and Reset, state blocks,
+// scenes, cooperation of a fullscreen device, presentation and the back buffer.
+#include <functional>
 
-namespace reftest {
+#include "device_fixture.h"
+#include "platform/d3d8/inspect.h"
+
+namespace devicetest {
 namespace {
 
 const HWND kWindow = reinterpret_cast<HWND>(0x10);
 const HWND kOtherWindow = reinterpret_cast<HWND>(0x20);
 
-class Lifecycle : public RefDeviceTest {
+class Lifecycle : public DeviceTest {
 protected:
-    void SetUp() override { Create(16, 16); }
+    void SetUpDevice() override { Create(16, 16); }
 
     IDirect3DVertexBuffer8* Buffer(D3DPOOL pool, UINT length = 256) {
         IDirect3DVertexBuffer8* vb = nullptr;
@@ -24,8 +27,9 @@ protected:
     }
     HRESULT ResetTo(D3DPRESENT_PARAMETERS p) { return device->Reset(&p); }
 };
+INSTANTIATE_DEVICE_TESTS(Lifecycle);
 
-TEST_F(Lifecycle, ReleaseReturnsTheReferencesStillHeld) {
+TEST_P(Lifecycle, ReleaseReturnsTheReferencesStillHeld) {
     IDirect3DVertexBuffer8* vb = Buffer(D3DPOOL_MANAGED);
     IDirect3DTexture8* tex = Texture(D3DPOOL_MANAGED);
     EXPECT_EQ(d3d.refs, 2u);  // the device holds the Direct3D object
@@ -54,7 +58,7 @@ TEST_F(Lifecycle, ReleaseReturnsTheReferencesStillHeld) {
     EXPECT_EQ(d3d.refs, 1u);
 }
 
-TEST_F(Lifecycle, ReleasedResourcesBecomeInertShells) {
+TEST_P(Lifecycle, ReleasedResourcesBecomeInertShells) {
     IDirect3DVertexBuffer8* vb = Buffer(D3DPOOL_MANAGED);
     IDirect3DTexture8* tex = Texture(D3DPOOL_MANAGED);
     IDirect3DSurface8* level = nullptr;
@@ -66,19 +70,29 @@ TEST_F(Lifecycle, ReleasedResourcesBecomeInertShells) {
     BYTE* data = nullptr;
     D3DLOCKED_RECT r{};
     D3DSURFACE_DESC desc{};
-    EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
-    EXPECT_EQ(tex->LockRect(0, &r, nullptr, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(level->LockRect(&r, nullptr, 0), D3DERR_INVALIDCALL);
-    EXPECT_EQ(level->GetDesc(&desc), D3DERR_INVALIDCALL);
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> call;
+    };
+    const Case stale[] = {
+        {"buffer lock", [&] { return vb->Lock(0, 0, &data, 0); }},
+        {"buffer unlock", [&] { return vb->Unlock(); }},
+        {"texture lock", [&] { return tex->LockRect(0, &r, nullptr, 0); }},
+        {"level lock", [&] { return level->LockRect(&r, nullptr, 0); }},
+        {"level description", [&] { return level->GetDesc(&desc); }},
+        {"buffer as stream source", [&] { return device->SetStreamSource(0, vb, 12); }},
+        {"texture on a stage", [&] { return device->SetTexture(0, tex); }},
+    };
+    for (const Case& c : stale) {
+        EXPECT_EQ(c.call(), D3DERR_INVALIDCALL) << c.what;
+        EXPECT_EQ(LastRefusal(), Refusal::DeadResource) << c.what << ": " << Describe(LastRefusal());
+    }
     EXPECT_EQ(tex->GetLevelCount(), 0u);
     EXPECT_EQ(vb->AddRef(), 0u);
     EXPECT_EQ(vb->Release(), 0u);
-    EXPECT_EQ(device->SetStreamSource(0, vb, 12), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->SetTexture(0, tex), D3DERR_INVALIDCALL);
 }
 
-TEST_F(Lifecycle, ManagedResourcesSurviveResetAndDefaultPoolOnesBlockIt) {
+TEST_P(Lifecycle, ManagedResourcesSurviveResetAndDefaultPoolOnesBlockIt) {
     IDirect3DVertexBuffer8* managed = Buffer(D3DPOOL_MANAGED);
     BYTE* data = nullptr;
     ASSERT_EQ(managed->Lock(0, 0, &data, 0), D3D_OK);
@@ -89,9 +103,11 @@ TEST_F(Lifecycle, ManagedResourcesSurviveResetAndDefaultPoolOnesBlockIt) {
     IDirect3DVertexBuffer8* dynamic = Buffer(D3DPOOL_DEFAULT);
     device->EndScene();
     EXPECT_EQ(ResetTo(WindowedParams(24, 12)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::ResetWithDefaultPool);
     IDirect3DTexture8* defaultTexture = Texture(D3DPOOL_DEFAULT);
     dynamic->Release();
     EXPECT_EQ(ResetTo(WindowedParams(24, 12)), D3DERR_INVALIDCALL) << "a default-pool texture lives";
+    EXPECT_EQ(LastRefusal(), Refusal::ResetWithDefaultPool);
     defaultTexture->Release();
 
     // A default-pool buffer that is only bound does not block Reset (the font's
@@ -102,14 +118,18 @@ TEST_F(Lifecycle, ManagedResourcesSurviveResetAndDefaultPoolOnesBlockIt) {
 
     DWORD token = 0;
     ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+    EXPECT_EQ(ResetTo(WindowedParams(24, 12)), D3DERR_INVALIDCALL) << "a state block is being recorded";
+    EXPECT_EQ(LastRefusal(), Refusal::ResetWhileRecording);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     ASSERT_EQ(device->EndStateBlock(&token), D3D_OK);
     EXPECT_EQ(ResetTo(WindowedParams(24, 12)), D3DERR_INVALIDCALL) << "a state block lives";
+    EXPECT_EQ(LastRefusal(), Refusal::ResetWithStateBlocks);
     ASSERT_EQ(device->DeleteStateBlock(token), D3D_OK);
 
     IDirect3DSurface8* back = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     EXPECT_EQ(ResetTo(WindowedParams(24, 12)), D3DERR_INVALIDCALL) << "the back buffer is held";
+    EXPECT_EQ(LastRefusal(), Refusal::ResetWithBackBuffer);
     back->Release();
 
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -136,7 +156,7 @@ TEST_F(Lifecycle, ManagedResourcesSurviveResetAndDefaultPoolOnesBlockIt) {
     EXPECT_EQ(managedTexture->Release(), 0u);
 }
 
-TEST_F(Lifecycle, CapturedAndAppliedStateBlockRestoresExactlyItsStates) {
+TEST_P(Lifecycle, CapturedAndAppliedStateBlockRestoresExactlyItsStates) {
     IDirect3DTexture8* atlas = Texture(D3DPOOL_MANAGED);
     IDirect3DTexture8* scene = Texture(D3DPOOL_MANAGED);
     // Recorded, as the font records its states: nothing is applied while recording.
@@ -188,8 +208,11 @@ TEST_F(Lifecycle, CapturedAndAppliedStateBlockRestoresExactlyItsStates) {
     EXPECT_EQ(value, 0xffffffffu) << "a state outside the block was restored";
 
     EXPECT_EQ(device->DeleteStateBlock(saved), D3D_OK);
-    EXPECT_EQ(device->DeleteStateBlock(saved), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->ApplyStateBlock(saved), D3DERR_INVALIDCALL);
+    for (auto stale : {&IDirect3DDevice8::DeleteStateBlock, &IDirect3DDevice8::ApplyStateBlock,
+                       &IDirect3DDevice8::CaptureStateBlock}) {
+        EXPECT_EQ((device->*stale)(saved), D3DERR_INVALIDCALL);
+        EXPECT_EQ(LastRefusal(), Refusal::UnknownStateBlock);
+    }
     EXPECT_EQ(device->CaptureStateBlock(0), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DeleteStateBlock(draw), D3D_OK);
     device->SetTexture(0, nullptr);
@@ -197,7 +220,7 @@ TEST_F(Lifecycle, CapturedAndAppliedStateBlockRestoresExactlyItsStates) {
     EXPECT_EQ(scene->Release(), 0u);
 }
 
-TEST_F(Lifecycle, CreatedStateBlocksCaptureTheirKindOfState) {
+TEST_P(Lifecycle, CreatedStateBlocksCaptureTheirKindOfState) {
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);    // a pixel state
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);     // a vertex state
     D3DMATRIX m{};
@@ -239,25 +262,30 @@ TEST_F(Lifecycle, CreatedStateBlocksCaptureTheirKindOfState) {
         EXPECT_EQ(view, c.view) << c.token;
     }
     EXPECT_EQ(device->CreateStateBlock(D3DSTATEBLOCKTYPE(9), &all), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::StateBlockType);
     for (DWORD t : {all, pixel, vertex}) device->DeleteStateBlock(t);
 }
 
-TEST_F(Lifecycle, ScenesDoNotNestAndDrawsNeedOne) {
+TEST_P(Lifecycle, ScenesDoNotNestAndDrawsNeedOne) {
     EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::SceneOpen);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::NoScene);
     const ScreenVertex v[3] = {{0, 0, 0, 1, 0}, {4, 0, 0, 1, 0}, {0, 4, 0, 1, 0}};
     device->SetVertexShader(kScreenFvf);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof v[0]), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::NoScene);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK) << "clears need no scene";
     ASSERT_EQ(device->BeginScene(), D3D_OK);
 }
 
-TEST_F(Lifecycle, BackBufferDescribesTheBuffer) {
+TEST_P(Lifecycle, BackBufferDescribesTheBuffer) {
     device->EndScene();
     device->Release();
     device = nullptr;
     ASSERT_EQ(CreateWith(nullptr, WindowedParams(40, 30, D3DFMT_R5G6B5, D3DMULTISAMPLE_4_SAMPLES), &device), D3D_OK);
+    EXPECT_EQ(LastRefusal(), Refusal::None);
     IDirect3DSurface8* back = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
     D3DSURFACE_DESC d{};
@@ -275,14 +303,21 @@ TEST_F(Lifecycle, BackBufferDescribesTheBuffer) {
     owner->Release();
     EXPECT_EQ(back->Release(), 0u);
     EXPECT_EQ(device->GetBackBuffer(1, D3DBACKBUFFER_TYPE_MONO, &back), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::BackBufferIndex);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    EXPECT_EQ(back->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::BackBufferLock);
+    back->Release();
 
-    D3DCAPS8 caps{};
+    // The device's caps are its backend's.
+    D3DCAPS8 caps{}, backendCaps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
-    EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_REF);
-    EXPECT_EQ(caps.MaxTextureWidth, 4096u);
-    EXPECT_EQ(caps.MaxTextureHeight, 4096u);
+    platform::d3d8::BackendOf(device)->GetCaps(0, &backendCaps);
+    EXPECT_EQ(caps.DeviceType, backendCaps.DeviceType);
+    EXPECT_EQ(caps.MaxTextureWidth, backendCaps.MaxTextureWidth);
+    EXPECT_EQ(caps.DevCaps, backendCaps.DevCaps);
     EXPECT_NE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED, 0u);
-    EXPECT_EQ(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
     IDirect3D8* creator = nullptr;
     ASSERT_EQ(device->GetDirect3D(&creator), D3D_OK);
     EXPECT_EQ(creator, &d3d);
@@ -290,15 +325,15 @@ TEST_F(Lifecycle, BackBufferDescribesTheBuffer) {
     device->SetCursorPosition(3, 4, 0);  // accepted; there is nothing to draw
 }
 
-class Windows : public RefDeviceTest {};
+class Windows : public DeviceTest {};
+INSTANTIATE_DEVICE_TESTS(Windows);
 
-TEST_F(Windows, WindowedSizeZeroTakesTheClientArea) {
+TEST_P(Windows, WindowedSizeZeroTakesTheClientArea) {
     D3DPRESENT_PARAMETERS p = WindowedParams(0, 0);
     p.BackBufferCount = 0;
     windows.clientWidth = 300;
     windows.clientHeight = 170;
-    ASSERT_EQ(CreateDeviceWithServices(&d3d, 0, kWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, windows, &device),
-              D3D_OK);
+    ASSERT_EQ(CreateCompleting(kWindow, &p, &device), D3D_OK);
     EXPECT_EQ(p.BackBufferWidth, 300u);
     EXPECT_EQ(p.BackBufferHeight, 170u);
     EXPECT_EQ(p.BackBufferCount, 1u);
@@ -309,11 +344,14 @@ TEST_F(Windows, WindowedSizeZeroTakesTheClientArea) {
     EXPECT_TRUE(windows.fullscreenCalls.empty());
     // Without a window there is no client area to take.
     IDirect3DDevice8* none = nullptr;
-    EXPECT_EQ(CreateWith(nullptr, WindowedParams(0, 0), &none), D3DERR_INVALIDCALL);
+    Refusal refusal = Refusal::None;
+    EXPECT_EQ(CreateWith(nullptr, WindowedParams(0, 0), &none, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &refusal),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(refusal, Refusal::NoClientArea);
     EXPECT_EQ(none, nullptr);
 }
 
-TEST_F(Windows, PresentGoesToTheGivenTheDeviceOrTheFocusWindow) {
+TEST_P(Windows, PresentGoesToTheGivenTheDeviceOrTheFocusWindow) {
     D3DPRESENT_PARAMETERS p = WindowedParams(4, 2);
     ASSERT_EQ(CreateWith(kWindow, p, &device), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff102030, 1, 0);
@@ -323,9 +361,13 @@ TEST_F(Windows, PresentGoesToTheGivenTheDeviceOrTheFocusWindow) {
     EXPECT_EQ(windows.presentedTo[0], kWindow);
     EXPECT_EQ(windows.presentedTo[1], kOtherWindow);
     EXPECT_EQ(windows.lastImage.width, 4u);
-    EXPECT_EQ(windows.lastImage.pixels, std::vector<uint32_t>(8, 0x102030u));
+    EXPECT_EQ(windows.lastImage.height, 2u);
+    if (GetParam().drawsPixels) {
+        EXPECT_EQ(windows.lastImage.pixels, std::vector<uint32_t>(8, 0x102030u));
+    }
     const RECT part{0, 0, 1, 1};
     EXPECT_EQ(device->Present(&part, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(LastRefusal(), Refusal::PartialPresent);
     device->Release();
 
     p.hDeviceWindow = kOtherWindow;
@@ -334,7 +376,7 @@ TEST_F(Windows, PresentGoesToTheGivenTheDeviceOrTheFocusWindow) {
     EXPECT_EQ(windows.presentedTo.back(), kOtherWindow);
 }
 
-TEST_F(Windows, FullscreenDeviceIsLostWhileItsWindowIsAway) {
+TEST_P(Windows, FullscreenDeviceIsLostWhileItsWindowIsAway) {
     D3DPRESENT_PARAMETERS p = WindowedParams(640, 480);
     p.Windowed = FALSE;
     p.hDeviceWindow = kWindow;
@@ -363,9 +405,11 @@ TEST_F(Windows, FullscreenDeviceIsLostWhileItsWindowIsAway) {
         windows.focused = s.focused;
         EXPECT_EQ(device->TestCooperativeLevel(), s.level);
         EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), s.present);
+        EXPECT_EQ(LastRefusal(), Refusal::PresentWhileLost);
     }
     windows.focused = false;
     EXPECT_EQ(device->Reset(&p), D3DERR_DEVICELOST) << "no reset while the window is away";
+    EXPECT_EQ(LastRefusal(), Refusal::WindowAway);
     windows.focused = true;
     ASSERT_EQ(device->Reset(&p), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
@@ -381,7 +425,7 @@ TEST_F(Windows, FullscreenDeviceIsLostWhileItsWindowIsAway) {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
 }
 
-TEST_F(Windows, ReleasingAFullscreenDeviceEndsFullscreen) {
+TEST_P(Windows, ReleasingAFullscreenDeviceEndsFullscreen) {
     D3DPRESENT_PARAMETERS p = WindowedParams(800, 600);
     p.Windowed = FALSE;
     ASSERT_EQ(CreateWith(kWindow, p, &device), D3D_OK);
@@ -392,8 +436,11 @@ TEST_F(Windows, ReleasingAFullscreenDeviceEndsFullscreen) {
     EXPECT_EQ(windows.fullscreenCalls[1].window, kWindow);
     p.hDeviceWindow = nullptr;
     IDirect3DDevice8* none = nullptr;
-    EXPECT_EQ(CreateWith(nullptr, p, &none), D3DERR_INVALIDCALL) << "fullscreen needs a window";
+    Refusal refusal = Refusal::None;
+    EXPECT_EQ(CreateWith(nullptr, p, &none, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &refusal), D3DERR_INVALIDCALL)
+        << "fullscreen needs a window";
+    EXPECT_EQ(refusal, Refusal::NoFullscreenWindow);
 }
 
 }  // namespace
-}  // namespace reftest
+}  // namespace devicetest

@@ -1,4 +1,4 @@
-#include "platform/d3d8/standin.h"
+#include "tests/doubles/standin.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // lets faults and scripts decide calls, and otherwise forwards to the inner device.
 #include <utility>
 
-#include "platform/d3d8/recording_direct3d.h"
+#include "tests/doubles/recording_direct3d.h"
 
 namespace platform::d3d8 {
 namespace {

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/d3d8/call_builder.h"
-#include "platform/d3d8/recording.h"
+#include "tests/doubles/call_builder.h"
+#include "tests/doubles/recording.h"
 
 namespace platform::d3d8 {
 
