@@ -88,10 +88,12 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
-    // Runs the program in the test's directory; standard output goes to `stdoutTo`
+    // Runs the program in the test's directory, as on a machine without a usable
+    // OpenGL driver unless `driver` is true; standard output goes to `stdoutTo`
     // when it is given (then `out` stays empty).
-    RunResult Capture(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
-        std::string command = "cd " + Quote(dir) + " && " + Quote(TESSARY_CAPTURE_PROGRAM);
+    RunResult Capture(const std::vector<std::string>& args, bool driver = false, const std::string& stdoutTo = "") {
+        std::string command = "cd " + Quote(dir) + " && " + (driver ? "" : "TESSARY_GL=off ") +
+                              Quote(TESSARY_CAPTURE_PROGRAM);
         for (const std::string& arg : args) command.append(" ").append(Quote(arg));
         command.append(" >").append(Quote(stdoutTo.empty() ? dir + "/.out" : stdoutTo));
         command.append(" 2>").append(Quote(dir + "/.err"));
@@ -222,7 +224,7 @@ TEST_F(CaptureProgram, PictureToStandardOutput) {
     const std::string program = Quote(TESSARY_CAPTURE_PROGRAM);
     for (const char* name : {"-", "stdout"}) {
         for (const char* into : {" >got", " | cat >got"}) {
-            const std::string command = "cd " + Quote(dir) + " && { printf before; " + program + " --out " + name +
+            const std::string command = "cd " + Quote(dir) + " && { printf before; TESSARY_GL=off " + program + " --out " + name +
                                         " 2>/dev/null; }" + into;
             EXPECT_EQ(std::system(command.c_str()), 0) << command;
             const std::string got = Slurp(dir + "/got");
@@ -252,13 +254,13 @@ TEST_F(CaptureProgram, OutputThatCannotBeWrittenFails) {
         EXPECT_TRUE(S_ISCHR(info.st_mode));
     }
     for (const char* what : {"--help", "--list-devices"}) {
-        const RunResult run = Capture({what}, "/dev/full");
+        const RunResult run = Capture({what}, false, "/dev/full");
         EXPECT_EQ(run.status, 1) << what;
         EXPECT_THAT(run.err, HasSubstr("tessary-capture: cannot write to standard output: No space left on device"))
             << what;
     }
     // The name of a written picture is output too.
-    const RunResult run = Capture({"--out", "p.png"}, "/dev/full");
+    const RunResult run = Capture({"--out", "p.png"}, false, "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot write to standard output"));
 }
