@@ -87,9 +87,11 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
-    // Runs the program in the test's directory.
-    RunResult Capture(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(dir) + " && " + Quote(TESSARY_CAPTURE_PROGRAM);
+    // Runs the program in the test's directory, as on a machine without a usable
+    // OpenGL driver unless `driver` is true.
+    RunResult Capture(const std::vector<std::string>& args, bool driver = false) {
+        std::string command = "cd " + Quote(dir) + " && " + (driver ? "" : "TESSARY_GL=off ") +
+                              Quote(TESSARY_CAPTURE_PROGRAM);
         for (const std::string& arg : args) command += " " + Quote(arg);
         command += " >" + Quote(dir + "/.out") + " 2>" + Quote(dir + "/.err");
         const int raw = std::system(command.c_str());
