@@ -4,6 +4,7 @@
 // without a usable driver.
 #include <cstdio>
 
+#include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/device_validation.h"
@@ -86,10 +87,11 @@ public:
         return D3D_OK;
     }
 
+    // The desktop mode, or the mode of a fullscreen device that holds the adapter.
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
         display::Monitor monitor;
         if (!displayMode || !Monitor(adapter, &monitor)) return D3DERR_INVALIDCALL;
-        *displayMode = ToDisplayMode(monitor.desktop);
+        if (!FullscreenDisplayMode(adapter, displayMode)) *displayMode = ToDisplayMode(monitor.desktop);
         return D3D_OK;
     }
 
