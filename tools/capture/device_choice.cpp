@@ -7,6 +7,8 @@
 #include "text.h"
 
 namespace capture {
+
+using tools::Cat;
 namespace {
 
 using platform::win::ControlView;

@@ -11,6 +11,8 @@
 #include "text.h"
 
 namespace capture {
+
+using tools::Cat;
 namespace {
 
 struct NamedKey {

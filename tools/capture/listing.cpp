@@ -4,6 +4,8 @@
 #include "text.h"
 
 namespace capture {
+
+using tools::Cat;
 namespace {
 
 uint32_t Bits(D3DFORMAT format) {

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessary-capture: rendering failed: %s\n", result.error.c_str());
         return ExitFailed;
     }
-    if (!capture::WritePng(options.out, result.image, &error)) {
+    if (!tools::WritePng(options.out, result.image, &error)) {
         std::fprintf(stderr, "tessary-capture: %s\n", error.c_str());
         return ExitFailed;
     }

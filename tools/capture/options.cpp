@@ -11,6 +11,8 @@
 #include "text.h"
 
 namespace capture {
+
+using tools::Cat;
 namespace {
 
 // A whole decimal number without sign, below 2^31.
