@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "fresh_run.h"
+#include "tests/support/program_run.h"
 #include "options.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
@@ -28,81 +29,23 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using tessary::testing::DirectoryEntries;
+using tessary::testing::ReadFile;
+using tessary::testing::ReadRgbPng;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Reads an 8-bit RGB PNG into 0x00RRGGBB pixels; false when it is not one.
-bool ReadPng(const std::string& path, platform::display::Image* image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    const bool rgb8 = png.format == PNG_FORMAT_RGB;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return false;
-    image->width = png.width;
-    image->height = png.height;
-    image->pixels.resize(static_cast<size_t>(png.width) * png.height);
-    for (size_t i = 0; i < image->pixels.size(); ++i) {
-        image->pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    }
-    return rgb8;
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
+using RunResult = tessary::testing::ProgramRun;
 
 class CaptureProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-capture-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+    void SetUp() override { ASSERT_FALSE(scratch.Path().empty()); }
 
     // Runs the program in the test's directory.
     RunResult Capture(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(dir) + " && " + Quote(TESSARY_CAPTURE_PROGRAM);
-        for (const std::string& arg : args) command += " " + Quote(arg);
-        command += " >" + Quote(dir + "/.out") + " 2>" + Quote(dir + "/.err");
-        const int raw = std::system(command.c_str());
-        RunResult run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Slurp(dir + "/.out");
-        run.err = Slurp(dir + "/.err");
-        unlink((dir + "/.out").c_str());
-        unlink((dir + "/.err").c_str());
-        return run;
+        return tessary::testing::RunProgram(TESSARY_CAPTURE_PROGRAM, args, dir);
     }
 
-    std::string dir;
+    tessary::testing::ScratchDirectory scratch;
+    const std::string dir = scratch.Path();
 };
 
 TEST_F(CaptureProgram, WritesTheDefaultPicture) {
@@ -112,17 +55,17 @@ TEST_F(CaptureProgram, WritesTheDefaultPicture) {
     EXPECT_THAT(run.err, HasSubstr("tessary-capture: notice: No hardware-accelerated Direct3D devices were found."));
     EXPECT_THAT(run.out, HasSubstr("tessary.png"));
     platform::display::Image image;
-    ASSERT_TRUE(ReadPng(dir + "/tessary.png", &image));
+    ASSERT_TRUE(ReadRgbPng(dir + "/tessary.png", &image));
     EXPECT_EQ(image.width, 512u);
     EXPECT_EQ(image.height, 384u);
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("tessary.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("tessary.png"));
 }
 
 TEST_F(CaptureProgram, FullscreenPictureHasTheModeSize) {
     const RunResult run = Capture({"--fullscreen", "640x480", "--out", "full.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     platform::display::Image image;
-    ASSERT_TRUE(ReadPng(dir + "/full.png", &image));
+    ASSERT_TRUE(ReadRgbPng(dir + "/full.png", &image));
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
 }
@@ -139,7 +82,7 @@ TEST_F(CaptureProgram, HelpAndListing) {
     EXPECT_THAT(run.out, HasSubstr("    fullscreen modes:\n      640 x 400 x 16\n      640 x 480 x 16\n"));
     EXPECT_THAT(run.out,
                 HasSubstr("    multisample types in a window: none, 2 samples, 4 samples, 8 samples, 16 samples\n"));
-    EXPECT_THAT(Entries(dir), IsEmpty());
+    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
 }
 
 struct UsageCase {
@@ -160,7 +103,7 @@ TEST_P(CaptureUsage, ExitsTwoAndWritesNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.err, HasSubstr(GetParam().reason));
     EXPECT_THAT(run.err, HasSubstr("usage: tessary-capture"));
-    EXPECT_THAT(Entries(dir), IsEmpty());
+    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,19 +123,19 @@ TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
     RunResult run = Capture({"--out", "missing/picture.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot write missing/picture.png"));
-    EXPECT_THAT(Entries(dir), IsEmpty());
+    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
 
     ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
     run = Capture({"--out", "taken.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot write taken.png"));
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("taken.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("taken.png"));
 
     // An existing picture is replaced whole.
     rmdir((dir + "/taken.png").c_str());
     ASSERT_EQ(Capture({"--out", "a.png"}).status, 0);
     ASSERT_EQ(Capture({"--command", "40011", "--out", "a.png"}).status, 0);
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("a.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("a.png"));
 }
 
 // The same run in this process, with every presented frame observed: the program's
@@ -206,7 +149,7 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     }());
     ASSERT_EQ(run.status, 0) << run.err;
     platform::display::Image written;
-    ASSERT_TRUE(ReadPng(dir + "/probe.png", &written));
+    ASSERT_TRUE(ReadRgbPng(dir + "/probe.png", &written));
 
     Options options;
     std::string error;
@@ -234,7 +177,7 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
 
     ASSERT_TRUE(tools::WritePng(dir + "/here.png", result.image, &error)) << error;
     platform::display::Image here;
-    ASSERT_TRUE(ReadPng(dir + "/here.png", &here));
+    ASSERT_TRUE(ReadRgbPng(dir + "/here.png", &here));
     EXPECT_EQ(here.width, presented.width);
     EXPECT_EQ(here.height, presented.height);
     EXPECT_TRUE(here.pixels == presented.pixels);
