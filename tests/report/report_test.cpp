@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "platform/d3d8/factory.h"
-#include "platform/d3d8/recording.h"
-#include "platform/d3d8/standin.h"
+#include "tests/doubles/recording.h"
+#include "tests/doubles/standin.h"
 #include "run.h"
 #include "tests/report/moved_sample.h"
 #include "tests/support/headless_session.h"

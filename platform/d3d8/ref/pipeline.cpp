@@ -6,7 +6,7 @@
 
 #include "platform/d3d8/ref/alpha_test.h"
 #include "platform/d3d8/ref/interpolation.h"
-#include "platform/d3d8/ref/resources.h"
+#include "platform/d3d8/core/resources.h"
 
 namespace platform::d3d8::ref {
 namespace {
