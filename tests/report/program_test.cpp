@@ -5,7 +5,8 @@
 
 #include <sys/stat.h>
 
-#include <regex>
+#include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "options.h"
@@ -42,16 +43,21 @@ std::vector<Row> TableRows(const std::string& table, std::map<uint32_t, std::str
     std::istringstream in(table);
     std::string line;
     uint32_t samples = 0;
-    const std::regex heading(R"(^(\d+) samples?: (standard|custom)$)");
-    const std::regex row(R"(^  (\d+) +\(([-0-9.e]+), ([-0-9.e]+)\) +\(([-0-9.e]+), ([-0-9.e]+)\) +(yes|no)$)");
-    std::smatch m;
     while (std::getline(in, line)) {
-        if (std::regex_match(line, m, heading)) {
-            samples = uint32_t(std::stoul(m[1]));
-            (*kinds)[samples] = m[2];
-        } else if (std::regex_match(line, m, row)) {
-            rows.push_back({samples, uint32_t(std::stoul(m[1])), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]),
-                            std::stod(m[5]), m[6] == "yes"});
+        unsigned count = 0, index = 0;
+        char kind[16] = {}, agree[4] = {};
+        Row row{};
+        if (std::sscanf(line.c_str(), "%u sample%*[s]: %15s", &count, kind) == 2 ||
+            std::sscanf(line.c_str(), "%u sample: %15s", &count, kind) == 2) {
+            samples = count;
+            (*kinds)[samples] = kind;
+        } else if (line.rfind("  ", 0) == 0 &&
+                   std::sscanf(line.c_str(), " %u (%lf, %lf) (%lf, %lf) %3s", &index, &row.mx, &row.my, &row.rx,
+                               &row.ry, agree) == 6) {
+            row.samples = samples;
+            row.index = index;
+            row.agree = std::string(agree) == "yes";
+            rows.push_back(row);
         }
     }
     return rows;
