@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <sstream>
 
 #include "fresh_run.h"
-#include "tests/support/program_run.h"
 #include "options.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
@@ -29,23 +29,85 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using tessary::testing::DirectoryEntries;
-using tessary::testing::ReadFile;
-using tessary::testing::ReadRgbPng;
 
-using RunResult = tessary::testing::ProgramRun;
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Reads an 8-bit RGB PNG into 0x00RRGGBB pixels; false when it is not one.
+bool ReadPng(const std::string& path, platform::display::Image* image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    const bool rgb8 = png.format == PNG_FORMAT_RGB;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return false;
+    image->width = png.width;
+    image->height = png.height;
+    image->pixels.resize(static_cast<size_t>(png.width) * png.height);
+    for (size_t i = 0; i < image->pixels.size(); ++i) {
+        image->pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    }
+    return rgb8;
+}
+
+std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
 
 class CaptureProgram : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(scratch.Path().empty()); }
+    void SetUp() override {
+        char pattern[] = "/tmp/tessary-capture-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
-    // Runs the program in the test's directory.
-    RunResult Capture(const std::vector<std::string>& args) {
-        return tessary::testing::RunProgram(TESSARY_CAPTURE_PROGRAM, args, dir);
+    // Runs the program in the test's directory, as on a machine without a usable
+    // OpenGL driver unless `driver` is true; standard output goes to `stdoutTo`
+    // when it is given (then `out` stays empty).
+    RunResult Capture(const std::vector<std::string>& args, bool driver = false, const std::string& stdoutTo = "") {
+        std::string command = "cd " + Quote(dir) + " && " + (driver ? "" : "TESSARY_GL=off ") +
+                              Quote(TESSARY_CAPTURE_PROGRAM);
+        for (const std::string& arg : args) command.append(" ").append(Quote(arg));
+        command.append(" >").append(Quote(stdoutTo.empty() ? dir + "/.out" : stdoutTo));
+        command.append(" 2>").append(Quote(dir + "/.err"));
+        const int raw = std::system(command.c_str());
+        RunResult run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = Slurp(dir + "/.out");
+        run.err = Slurp(dir + "/.err");
+        unlink((dir + "/.out").c_str());
+        unlink((dir + "/.err").c_str());
+        return run;
     }
 
-    tessary::testing::ScratchDirectory scratch;
-    const std::string dir = scratch.Path();
+    std::string dir;
 };
 
 TEST_F(CaptureProgram, WritesTheDefaultPicture) {
@@ -55,17 +117,17 @@ TEST_F(CaptureProgram, WritesTheDefaultPicture) {
     EXPECT_THAT(run.err, HasSubstr("tessary-capture: notice: No hardware-accelerated Direct3D devices were found."));
     EXPECT_THAT(run.out, HasSubstr("tessary.png"));
     platform::display::Image image;
-    ASSERT_TRUE(ReadRgbPng(dir + "/tessary.png", &image));
+    ASSERT_TRUE(ReadPng(dir + "/tessary.png", &image));
     EXPECT_EQ(image.width, 512u);
     EXPECT_EQ(image.height, 384u);
-    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("tessary.png"));
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("tessary.png"));
 }
 
 TEST_F(CaptureProgram, FullscreenPictureHasTheModeSize) {
     const RunResult run = Capture({"--fullscreen", "640x480", "--out", "full.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     platform::display::Image image;
-    ASSERT_TRUE(ReadRgbPng(dir + "/full.png", &image));
+    ASSERT_TRUE(ReadPng(dir + "/full.png", &image));
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
 }
@@ -82,7 +144,7 @@ TEST_F(CaptureProgram, HelpAndListing) {
     EXPECT_THAT(run.out, HasSubstr("    fullscreen modes:\n      640 x 400 x 16\n      640 x 480 x 16\n"));
     EXPECT_THAT(run.out,
                 HasSubstr("    multisample types in a window: none, 2 samples, 4 samples, 8 samples, 16 samples\n"));
-    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
+    EXPECT_THAT(Entries(dir), IsEmpty());
 }
 
 struct UsageCase {
@@ -103,7 +165,7 @@ TEST_P(CaptureUsage, ExitsTwoAndWritesNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.err, HasSubstr(GetParam().reason));
     EXPECT_THAT(run.err, HasSubstr("usage: tessary-capture"));
-    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
+    EXPECT_THAT(Entries(dir), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,26 +178,91 @@ INSTANTIATE_TEST_SUITE_P(
                   "samples, 4 samples, 8 samples, 16 samples"},
         UsageCase{{"--device", "hal"}, "device HAL is not offered on this adapter; the devices are REF"},
         UsageCase{{"--adapter", "1"}, "adapter 1 is not offered; the adapters are 0 ("},
-        UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"}));
+        UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"},
+        // Steps after the one that ends the program would never run.
+        UsageCase{{"--keys", "Esc M"}, "'Esc' ends the program; the steps after it would never run: 'M'"},
+        UsageCase{{"--keys", "Alt+X I"}, "'Alt+X' ends the program; the steps after it would never run: 'I'"},
+        UsageCase{{"--samples", "4", "--command", "40006", "--keys", "H", "--command", "40011"},
+                  "'--command 40006' ends the program; the steps after it would never run: 'H', '--command 40011'"}));
+
+// A run whose last step ends the program writes the frame presented before it.
+TEST_F(CaptureProgram, LastStepMayEndTheProgram) {
+    const RunResult run = Capture({"--keys", "M Esc", "--out", "m.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("m.png"));
+}
 
 // A picture that cannot be written is a failure that leaves no file behind.
 TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
     RunResult run = Capture({"--out", "missing/picture.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot write missing/picture.png"));
-    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
+    EXPECT_THAT(Entries(dir), IsEmpty());
 
     ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
     run = Capture({"--out", "taken.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot write taken.png"));
-    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("taken.png"));
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("taken.png"));
 
     // An existing picture is replaced whole.
     rmdir((dir + "/taken.png").c_str());
     ASSERT_EQ(Capture({"--out", "a.png"}).status, 0);
     ASSERT_EQ(Capture({"--command", "40011", "--out", "a.png"}).status, 0);
-    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("a.png"));
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("a.png"));
+}
+
+// Standard output takes the picture itself, named "-" or /dev/stdout, into a file
+// or a pipe, after what is already there; the name of the picture is then not
+// printed into it. A link of the test's own stands for /dev/stdout, so that a fault
+// that replaces the destination cannot touch /dev.
+TEST_F(CaptureProgram, PictureToStandardOutput) {
+    ASSERT_EQ(Capture({"--out", "file.png"}).status, 0);
+    const std::string file = Slurp(dir + "/file.png");
+    ASSERT_THAT(file, ::testing::StartsWith("\x89PNG"));
+    ASSERT_EQ(symlink("/proc/self/fd/1", (dir + "/stdout").c_str()), 0);
+    const std::string program = Quote(TESSARY_CAPTURE_PROGRAM);
+    for (const char* name : {"-", "stdout"}) {
+        for (const char* into : {" >got", " | cat >got"}) {
+            const std::string command = "cd " + Quote(dir) + " && { printf before; TESSARY_GL=off " + program + " --out " + name +
+                                        " 2>/dev/null; }" + into;
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+            const std::string got = Slurp(dir + "/got");
+            EXPECT_TRUE(got == "before" + file) << command << ": " << got.size() << " bytes, not 6 + " << file.size();
+            unlink((dir + "/got").c_str());
+        }
+    }
+    EXPECT_TRUE(S_ISLNK([&] {
+        struct stat info {};
+        lstat((dir + "/stdout").c_str(), &info);
+        return info.st_mode;
+    }()));
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("file.png", "stdout"));
+}
+
+// What cannot be written fails with the system's reason and exit status 1: the
+// picture into a full device (a node of the test's own, so that a fault that
+// replaces it cannot touch /dev), the help and the listing into a full standard output.
+TEST_F(CaptureProgram, OutputThatCannotBeWrittenFails) {
+    if (mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        const RunResult run = Capture({"--out", "full"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr("tessary-capture: cannot write full: No space left on device"));
+        EXPECT_THAT(run.out, IsEmpty());
+        struct stat info {};
+        ASSERT_EQ(lstat((dir + "/full").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    for (const char* what : {"--help", "--list-devices"}) {
+        const RunResult run = Capture({what}, false, "/dev/full");
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_THAT(run.err, HasSubstr("tessary-capture: cannot write to standard output: No space left on device"))
+            << what;
+    }
+    // The name of a written picture is output too.
+    const RunResult run = Capture({"--out", "p.png"}, false, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("cannot write to standard output"));
 }
 
 // The same run in this process, with every presented frame observed: the program's
@@ -149,7 +276,7 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     }());
     ASSERT_EQ(run.status, 0) << run.err;
     platform::display::Image written;
-    ASSERT_TRUE(ReadRgbPng(dir + "/probe.png", &written));
+    ASSERT_TRUE(ReadPng(dir + "/probe.png", &written));
 
     Options options;
     std::string error;
@@ -175,9 +302,9 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     ASSERT_EQ(result.outcome, CaptureResult::Rendered) << result.error;
     EXPECT_GE(frames, 6u);  // start-up, the device choice, then one per step
 
-    ASSERT_TRUE(tools::WritePng(dir + "/here.png", result.image, &error)) << error;
+    ASSERT_TRUE(WritePng(dir + "/here.png", result.image, &error)) << error;
     platform::display::Image here;
-    ASSERT_TRUE(ReadRgbPng(dir + "/here.png", &here));
+    ASSERT_TRUE(ReadPng(dir + "/here.png", &here));
     EXPECT_EQ(here.width, presented.width);
     EXPECT_EQ(here.height, presented.height);
     EXPECT_TRUE(here.pixels == presented.pixels);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <utility>
 
+#include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/device_validation.h"
 #include "platform/d3d8/formats.h"
 #include "platform/d3d8/ref/ref_device.h"
@@ -83,7 +84,8 @@ public:
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
         const StandInAdapter* a = Adapter(adapter);
         if (!a || !displayMode) return D3DERR_INVALIDCALL;
-        *displayMode = a->desktop;
+        // A fullscreen device made here holds the adapter in its mode, as a real one does.
+        if (!FullscreenDisplayMode(adapter, displayMode)) *displayMode = a->desktop;
         return D3D_OK;
     }
 

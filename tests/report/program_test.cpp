@@ -160,6 +160,7 @@ TEST_F(ReportProgram, HelpAndUsageErrors) {
         {{"--device", "ref", "--samples", "3", "--picture", "p.png"},
          "the REF device on adapter 0 does not offer 3 samples; it offers 1 (none), 2, 4, 8, 16"},
         {{"--adapter", "2"}, "adapter 2 is not offered; the adapters are 0 ("},
+        {{"--picture", "-"}, "--picture cannot go to standard output, where the report goes"},
     };
     for (const Case& c : cases) {
         run = Run(c.args);
@@ -180,12 +181,12 @@ TEST_F(ReportProgram, OutputThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
     ASSERT_EQ(mkdir((dir.Path() + "/taken.png").c_str(), 0755), 0);
     run = Run({"--device", "ref", "--samples", "1", "--picture", "taken.png"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.err, HasSubstr("cannot write taken.png: it is a directory"));
+    EXPECT_THAT(run.err, HasSubstr("cannot write taken.png: Is a directory"));
     EXPECT_THAT(DirectoryEntries(dir.Path()), ElementsAre("taken.png"));
 
     run = Run({"--device", "ref", "--samples", "1"}, "/dev/full");
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.err, HasSubstr("tessary-report: cannot write the report: No space left on device"));
+    EXPECT_THAT(run.err, HasSubstr("tessary-report: cannot write to standard output: No space left on device"));
 }
 
 }  // namespace

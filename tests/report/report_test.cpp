@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
 
 TEST(Report, TheHardwareDeviceCoversWhereItReports) {
-    tessary::testing::HeadlessSession session;
+    tessary::testing::HeadlessSession session(tessary::testing::Hardware::Driver);
     {
         IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);

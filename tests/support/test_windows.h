@@ -40,14 +40,16 @@ struct FullscreenCall {
     HWND window;
     bool fullscreen;
     uint32_t width, height;
+    UINT adapter;
+    D3DFORMAT format;
 };
 
 class TestWindows final : public platform::d3d8::WindowServices {
 public:
     bool IsMinimised(HWND) override { return minimised; }
     bool HasFocus(HWND) override { return focused; }
-    void SetFullscreen(HWND window, bool fullscreen, uint32_t width, uint32_t height) override {
-        fullscreenCalls.push_back({window, fullscreen, width, height});
+    void SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) override {
+        fullscreenCalls.push_back({window, fullscreen, mode.Width, mode.Height, adapter, mode.Format});
     }
     bool ClientSize(HWND window, uint32_t* width, uint32_t* height) override {
         if (window != knownWindow) return false;

@@ -7,8 +7,6 @@
 #include "text.h"
 
 namespace capture {
-
-using tools::Cat;
 namespace {
 
 using platform::win::ControlView;

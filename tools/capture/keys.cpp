@@ -11,8 +11,6 @@
 #include "text.h"
 
 namespace capture {
-
-using tools::Cat;
 namespace {
 
 struct NamedKey {

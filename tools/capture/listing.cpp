@@ -4,8 +4,6 @@
 #include "text.h"
 
 namespace capture {
-
-using tools::Cat;
 namespace {
 
 uint32_t Bits(D3DFORMAT format) {

@@ -11,8 +11,6 @@
 #include "text.h"
 
 namespace capture {
-
-using tools::Cat;
 namespace {
 
 // A whole decimal number without sign, below 2^31.
@@ -117,6 +115,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
                     *error = Cat("'", word, "' is not a key of the program; the keys are: ", Join(BoundKeyNames()));
                     return false;
                 }
+                step.given = word;
                 parsed.steps.push_back(step);
             }
         } else if (arg == "--command") {
@@ -131,6 +130,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
             Step step;
             step.kind = Step::Command;
             step.command = static_cast<uint16_t>(command);
+            step.given = Cat("--command ", text);
             parsed.steps.push_back(step);
         } else if (arg == "--out") {
             if (!value(&text)) return false;
@@ -171,12 +171,15 @@ std::string UsageText() {
            "                     program binds them (Shift+Left, Alt+Enter)\n"
            "  --command ID       menu command chosen after start-up, for example 40011 (32x32 grid);\n"
            "                     may be repeated\n"
-           "  --out FILE.png     the picture to write (default tessary.png)\n"
+           "  --out FILE.png     the picture to write (default tessary.png); - for standard output.\n"
+           "                     A file is replaced whole (keeping its mode) once the picture is\n"
+           "                     complete; a device or FIFO is written as it is\n"
            "  --list-devices     print adapters, devices, fullscreen modes and multisample types\n"
            "  --help             print this text\n"
            "\n"
            "The device choice comes first; then keys and commands run in command-line order,\n"
-           "each followed by the frame it asks for.\n"
+           "each followed by the frame it asks for; a step that ends the program (Esc, Alt+X,\n"
+           "Exit) may only come last.\n"
            "Exit status: 0 picture written, 1 rendering or writing failed, 2 usage error.\n";
 }
 

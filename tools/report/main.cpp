@@ -1,8 +1,6 @@
 // tessary-report: where a device takes its samples, measured through the Direct3D
 // layer, against where it says it takes them.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "output.h"
 #include "picture.h"
 #include "platform/display/headless_display.h"
+#include "output_file.h"
 #include "png_file.h"
 #include "run.h"
 
@@ -31,6 +30,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessary-report: %s\n\n%s", error.c_str(), report::UsageText().c_str());
         return report::kExitUsage;
     }
+    if (options.picture && capture::IsStandardOutput(*options.picture)) {
+        std::fprintf(stderr, "tessary-report: --picture cannot go to standard output, where the report goes\n\n%s",
+                     report::UsageText().c_str());
+        return report::kExitUsage;
+    }
     std::string text;
     if (options.help) {
         text = report::UsageText();
@@ -42,12 +46,10 @@ int main(int argc, char** argv) {
         if (options.picture) {
             platform::display::Image picture;
             if (!report::DrawPicture(result, &picture)) return Fail(report::kExitFailed, "cannot draw the picture: no font");
-            if (!tools::WritePng(*options.picture, picture, &error)) return Fail(report::kExitFailed, error);
+            if (!capture::WritePng(*options.picture, picture, &error)) return Fail(report::kExitFailed, error);
         }
         text = options.json ? report::FormatJson(result) : report::FormatTable(result);
     }
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        return Fail(report::kExitFailed, std::string("cannot write the report: ") + std::strerror(errno));
-    }
+    if (!capture::PrintToStandardOutput(text, &error)) return Fail(report::kExitFailed, error);
     return report::kExitOk;
 }

@@ -30,12 +30,11 @@ Device::Device(std::unique_ptr<Backend> backend, IDirect3D8* direct3d, UINT adap
     backend_->GetCaps(adapter_, &caps_);
     state_ = DefaultState(params_.BackBufferWidth, params_.BackBufferHeight, SoftwareVertexProcessing(behaviorFlags));
     backBufferSurface_ = std::make_unique<Surface>(this);
-    if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), true, params_.BackBufferWidth,
-                                                   params_.BackBufferHeight);
+    if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), true, adapter_, FullscreenMode());
 }
 
 Device::~Device() {
-    if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), false, 0, 0);
+    if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), false, adapter_, FullscreenMode());
     // Nothing outside holds a resource any more (each would hold the device); the
     // resources go with the device, so their bindings need no unwinding.
     for (auto& resource : resources_) resource->Abandon();
@@ -56,6 +55,11 @@ HRESULT Device::Refuse(Refusal reason, const char* call, HRESULT result) {
     lastRefusedCall_ = call;
     if (traceRefusals_) std::fprintf(stderr, "tessary d3d8: %s refused: %s\n", call, RefusalMessage(reason));
     return result;
+}
+
+D3DDISPLAYMODE Device::FullscreenMode() const {
+    return D3DDISPLAYMODE{params_.BackBufferWidth, params_.BackBufferHeight, params_.FullScreen_RefreshRateInHz,
+                          params_.BackBufferFormat};
 }
 
 HWND Device::DeviceWindow() const { return params_.hDeviceWindow ? params_.hDeviceWindow : focusWindow_; }
@@ -101,8 +105,7 @@ HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
 HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
     if (!mode) return Refuse(Refusal::NullArgument, "GetDisplayMode");
     if (!params_.Windowed) {
-        *mode = D3DDISPLAYMODE{params_.BackBufferWidth, params_.BackBufferHeight, params_.FullScreen_RefreshRateInHz,
-                               params_.BackBufferFormat};
+        *mode = FullscreenMode();
         return D3D_OK;
     }
     return services_.DesktopMode(adapter_, mode) ? D3D_OK : Refuse(Refusal::NoMonitor, "GetDisplayMode");
@@ -141,9 +144,9 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
     const bool wasFullscreen = !params_.Windowed;
     const HWND oldWindow = DeviceWindow();
     params_ = next;
-    if (wasFullscreen && (params_.Windowed || oldWindow != DeviceWindow())) services_.SetFullscreen(oldWindow, false, 0, 0);
-    if (!params_.Windowed)
-        services_.SetFullscreen(DeviceWindow(), true, params_.BackBufferWidth, params_.BackBufferHeight);
+    if (wasFullscreen && (params_.Windowed || oldWindow != DeviceWindow()))
+        services_.SetFullscreen(oldWindow, false, adapter_, FullscreenMode());
+    if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), true, adapter_, FullscreenMode());
 
     ReleaseBindings(&state_);
     state_ = DefaultState(params_.BackBufferWidth, params_.BackBufferHeight, SoftwareVertexProcessing(behaviorFlags_));

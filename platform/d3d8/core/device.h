@@ -102,6 +102,8 @@ private:
     ~Device() override;
 
     HWND DeviceWindow() const;
+    // The display mode of a fullscreen device: its back buffer's size and format.
+    D3DDISPLAYMODE FullscreenMode() const;
     void UpdateCooperation();
     // Makes the backend's target for params_; on failure records the refusal of `call`.
     HRESULT MakeTarget(const char* call);

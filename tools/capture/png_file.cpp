@@ -1,56 +1,60 @@
-// PNG encoding through libpng into memory; the file is written by output_file.
+// PNG output: encoded in memory by libpng, then written where the command line says.
 #include "png_file.h"
+
+#include "output_file.h"
+#include "text.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
-#include "output_file.h"
-
-namespace tools {
+namespace capture {
 namespace {
 
-struct PngState {
+struct PngErrorState {
     std::jmp_buf jump;
     char message[256] = {};
-    std::vector<unsigned char>* out = nullptr;
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
-    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
+    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
     std::snprintf(state->message, sizeof state->message, "%s", message);
     std::longjmp(state->jump, 1);
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
-    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-    state->out->insert(state->out->end(), data, data + length);
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
-void OnPngFlush(png_structp) {}
+void FlushNothing(png_structp) {}
 
-// Kept free of C++ objects with destructors, since libpng leaves through longjmp;
-// the output vector lives with the caller.
-bool Encode(PngState* state, const platform::display::Image& image, const std::vector<png_bytep>& rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnPngError, OnPngWarning);
+// Encodes into `out`; false with the reason in `error`. Kept free of C++ objects
+// with destructors, since libpng leaves through longjmp.
+bool Encode(std::vector<uint8_t>* out, const platform::display::Image& image, const std::vector<png_bytep>& rows,
+            std::string* error) {
+    PngErrorState state;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
     if (png == nullptr) {
-        std::snprintf(state->message, sizeof state->message, "cannot start the PNG encoder");
+        *error = "cannot start the PNG encoder";
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::snprintf(state->message, sizeof state->message, "cannot start the PNG encoder");
+        *error = "cannot start the PNG encoder";
         return false;
     }
-    if (setjmp(state->jump) != 0) {
+    if (setjmp(state.jump) != 0) {
         png_destroy_write_struct(&png, &info);
+        *error = state.message;
         return false;
     }
-    png_set_write_fn(png, state, OnPngWrite, OnPngFlush);
+    png_set_write_fn(png, out, AppendBytes, FlushNothing);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -62,7 +66,7 @@ bool Encode(PngState* state, const platform::display::Image& image, const std::v
 
 }  // namespace
 
-bool EncodePng(const platform::display::Image& image, std::vector<unsigned char>* png, std::string* error) {
+bool WritePng(const std::string& path, const platform::display::Image& image, std::string* error) {
     if (image.width == 0 || image.height == 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
         *error = "there is no picture to write";
@@ -80,24 +84,14 @@ bool EncodePng(const platform::display::Image& image, std::vector<unsigned char>
             row[3 * x + 2] = static_cast<png_byte>(pixel);
         }
     }
-    png->clear();
-    PngState state;
-    state.out = png;
-    if (!Encode(&state, image, rows)) {
-        *error = state.message;
+
+    std::vector<uint8_t> encoded;
+    std::string reason;
+    if (!Encode(&encoded, image, rows, &reason)) {
+        *error = Cat("cannot encode the picture: ", reason);
         return false;
     }
-    return true;
+    return WriteOutput(path, encoded, error);
 }
 
-bool WritePng(const std::string& path, const platform::display::Image& image, std::string* error) {
-    std::vector<unsigned char> png;
-    std::string why;
-    if (!EncodePng(image, &png, &why)) {
-        *error = "cannot write " + path + ": " + why;
-        return false;
-    }
-    return WriteOutputFile(path, png, error);
-}
-
-}  // namespace tools
+}  // namespace capture
