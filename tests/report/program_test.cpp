@@ -77,7 +77,7 @@ TEST_F(ReportProgram, TheJsonHoldsWhatTheTableShows) {
     ASSERT_EQ(rows.size(), 31u);  // 1 + 2 + 4 + 8 + 16 samples
 
     EXPECT_EQ(doc["device"], "REF");
-    EXPECT_THAT(table.out, HasSubstr("REF device on adapter 0: " + doc["description"].get<std::string>() + "\n"));
+    EXPECT_THAT(table.out, HasSubstr("REF device on adapter 0 (\"" + doc["description"].get<std::string>() + "\")\n"));
     size_t next = 0;
     ASSERT_EQ(doc["patterns"].size(), kinds.size());
     for (const auto& pattern : doc["patterns"]) {

@@ -62,7 +62,8 @@ std::string FormatCoordinate(double value) {
 
 std::string FormatTable(const DeviceReport& r) {
     using capture::Cat;
-    std::string out = Cat(r.device, " device on adapter ", std::to_string(r.adapter), ": ", r.description, "\n\n");
+    std::string out =
+        Cat(r.device, " device on adapter ", std::to_string(r.adapter), " (\"", r.description, "\")\n\n");
     auto line = [&](const char* label, const std::string& value) { out += Cat(Pad(label, 24), value, "\n"); };
     const std::string notMeasured = "not measured";
     line("sub-pixel precision",
