@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "fresh_run.h"
+#include "platform/d3d8/gl/driver.h"
 #include "options.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
@@ -29,6 +30,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -145,6 +147,28 @@ TEST_F(CaptureProgram, HelpAndListing) {
     EXPECT_THAT(run.out,
                 HasSubstr("    multisample types in a window: none, 2 samples, 4 samples, 8 samples, 16 samples\n"));
     EXPECT_THAT(Entries(dir), IsEmpty());
+}
+
+// With a usable OpenGL driver the program starts on the hardware device like a user,
+// lists both devices, and --device picks either.
+TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
+    const platform::d3d8::gl::DriverFacts* driver = platform::d3d8::gl::Driver();
+    if (!driver) GTEST_SKIP() << "no usable OpenGL driver: " << platform::d3d8::gl::DriverUnavailableReason();
+    RunResult run = Capture({"--list-devices"}, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("adapter 0: " + driver->renderer));
+    EXPECT_THAT(run.out, HasSubstr("  device HAL (hw vp), the start device\n"));
+    EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp)\n"));
+    std::string counts = "none";
+    for (uint32_t samples : driver->Target(D3DFMT_X8R8G8B8)->sampleCounts) counts += ", " + std::to_string(samples) + " samples";
+    EXPECT_THAT(run.out, HasSubstr("    multisample types in a window: " + counts + "\n"));
+
+    run = Capture({"--out", "hal.png"}, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("notice")));
+    run = Capture({"--device", "REF", "--samples", "16", "--out", "ref.png"}, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("hal.png", "ref.png"));
 }
 
 struct UsageCase {

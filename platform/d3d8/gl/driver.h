@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/sample_positions.h"
 
 namespace platform::d3d8::gl {
 
 // A sample position in pixels from the pixel centre (+x right, +y down).
-using SamplePosition = platform::d3d8::SamplePosition;
+struct DriverSamplePosition {
+    float x = 0;
+    float y = 0;
+};
 
 struct FormatFacts {
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -37,7 +39,7 @@ struct DriverFacts {
     std::vector<FormatFacts> targets;  // back-buffer formats that render, in the order of CandidateTargetFormats
     // Where the driver places the samples of each multisample count it offers, in its
     // own sample order, converted to device positions (GL position - 0.5 per axis).
-    std::map<uint32_t, std::vector<SamplePosition>> samplePositions;
+    std::map<uint32_t, std::vector<DriverSamplePosition>> samplePositions;
 
     const FormatFacts* Target(D3DFORMAT format) const;
     bool OffersSamples(D3DFORMAT format, uint32_t samples) const;

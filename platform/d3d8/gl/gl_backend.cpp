@@ -124,18 +124,16 @@ bool GlBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
     return true;
 }
 
+std::vector<DriverSamplePosition> GlBackend::TargetSamplePositions() const {
+    const DriverFacts* facts = Driver();
+    if (desc_.multiSample == D3DMULTISAMPLE_NONE || !facts) return {DriverSamplePosition{0, 0}};
+    const auto found = facts->samplePositions.find(uint32_t(desc_.multiSample));
+    return found == facts->samplePositions.end() ? std::vector<DriverSamplePosition>{} : found->second;
+}
+
 bool GlBackend::SamplePositions(std::vector<SamplePosition>* positions) {
     positions->clear();
-    if (desc_.multiSample == D3DMULTISAMPLE_NONE) {
-        // One sample, which OpenGL takes at the pixel centre.
-        positions->push_back(SamplePosition{0, 0});
-        return true;
-    }
-    const DriverFacts* facts = Driver();
-    if (!facts) return false;
-    const auto found = facts->samplePositions.find(uint32_t(desc_.multiSample));
-    if (found == facts->samplePositions.end()) return false;
-    *positions = found->second;
+    for (const DriverSamplePosition& p : TargetSamplePositions()) positions->push_back(SamplePosition{p.x, p.y});
     return !positions->empty();
 }
 
