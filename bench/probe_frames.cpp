@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue/device_dialog.h"
+#include "platform/d3d8/gl/driver.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
@@ -25,7 +26,8 @@ struct FrameCase {
     int samples;
 };
 
-// A fresh window layer on a fresh headless display, released again at the end.
+// A fresh window layer on a fresh headless display, released again at the end. The
+// OpenGL driver is switched off, so the probe runs on the reference device.
 class HeadlessProbe {
 public:
     HeadlessProbe() {
@@ -90,6 +92,7 @@ private:
                app_->presentParams.MultiSampleType == static_cast<D3DMULTISAMPLE_TYPE>(samples);
     }
 
+    platform::d3d8::gl::ScopedDriverOff driverOff_;
     HeadlessDisplay* display_ = nullptr;
     std::unique_ptr<ProbeApp> app_;
 };
