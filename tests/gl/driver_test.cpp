@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/gl/context.h"
 #include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/gl/gl_backend.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -51,7 +52,7 @@ TEST(GlDriver, EveryOfferedCountRendersExactlyAndHasPositions) {
             const auto found = facts->samplePositions.find(samples);
             ASSERT_NE(found, facts->samplePositions.end()) << samples;
             ASSERT_EQ(found->second.size(), samples);
-            for (const SamplePosition& p : found->second) {
+            for (const DriverSamplePosition& p : found->second) {
                 EXPECT_GE(p.x, -0.5f);
                 EXPECT_LT(p.x, 0.5f);
                 EXPECT_GE(p.y, -0.5f);
@@ -68,11 +69,28 @@ TEST(GlDriver, MesaSoftwareDriverHasTheStandardFourSamplePattern) {
     if (facts->renderer.rfind("llvmpipe", 0) != 0) GTEST_SKIP() << "driver is " << facts->renderer;
     for (const FormatFacts& format : facts->targets)
         EXPECT_EQ(format.sampleCounts, std::vector<uint32_t>{4}) << format.format;
-    const std::vector<SamplePosition>& four = facts->samplePositions.at(4);
+    const std::vector<DriverSamplePosition>& four = facts->samplePositions.at(4);
     const float expected[4][2] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(four[size_t(i)].x * 16, expected[i][0]) << i;
         EXPECT_EQ(four[size_t(i)].y * 16, expected[i][1]) << i;
+    }
+}
+
+TEST(GlDriver, BackendReportsTheDriversPositionsForItsTarget) {
+    REQUIRE_DRIVER();
+    std::string error;
+    std::unique_ptr<GlBackend> backend = GlBackend::Create(&error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_EQ(backend->CreateTarget(TargetDesc{16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE}), D3D_OK);
+    ASSERT_EQ(backend->TargetSamplePositions().size(), 1u);
+    EXPECT_EQ(backend->TargetSamplePositions()[0].x, 0.0f);
+    for (uint32_t samples : facts->Target(D3DFMT_X8R8G8B8)->sampleCounts) {
+        ASSERT_EQ(backend->CreateTarget(TargetDesc{16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_TYPE(samples)}), D3D_OK);
+        const std::vector<DriverSamplePosition> positions = backend->TargetSamplePositions();
+        ASSERT_EQ(positions.size(), samples);
+        EXPECT_EQ(positions[0].x, facts->samplePositions.at(samples)[0].x);
+        EXPECT_EQ(positions[0].y, facts->samplePositions.at(samples)[0].y);
     }
 }
 

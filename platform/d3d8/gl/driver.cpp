@@ -36,7 +36,7 @@ std::string GlString(GLenum name) {
 // device draws multisampled pictures into multisample textures, so those are made
 // too; when both are exact and `positions` is given, fills in the driver's sample
 // positions for the texture the device would draw into.
-bool RendersExactly(GLenum internalFormat, GLsizei samples, std::vector<SamplePosition>* positions) {
+bool RendersExactly(GLenum internalFormat, GLsizei samples, std::vector<DriverSamplePosition>* positions) {
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint fbo = 0, rb = 0, texture = 0;
@@ -69,7 +69,7 @@ bool RendersExactly(GLenum internalFormat, GLsizei samples, std::vector<SamplePo
         for (GLint i = 0; i < samples; ++i) {
             GLfloat at[2] = {0.5f, 0.5f};
             glGetMultisamplefv(GL_SAMPLE_POSITION, GLuint(i), at);
-            positions->push_back(SamplePosition{at[0] - 0.5f, at[1] - 0.5f});
+            positions->push_back(DriverSamplePosition{at[0] - 0.5f, at[1] - 0.5f});
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -122,7 +122,7 @@ Probed ProbeDriver() {
         formatFacts.format = format;
         for (GLint samples : ListedSampleCounts(target.internalFormat)) {
             if (samples < 2 || samples > 16) continue;
-            std::vector<SamplePosition> positions;
+            std::vector<DriverSamplePosition> positions;
             if (!RendersExactly(target.internalFormat, samples, &positions)) continue;
             formatFacts.sampleCounts.insert(formatFacts.sampleCounts.begin(), uint32_t(samples));
             facts->samplePositions.emplace(uint32_t(samples), std::move(positions));

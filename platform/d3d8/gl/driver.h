@@ -18,7 +18,7 @@
 namespace platform::d3d8::gl {
 
 // A sample position in pixels from the pixel centre (+x right, +y down).
-struct SamplePosition {
+struct DriverSamplePosition {
     float x = 0;
     float y = 0;
 };
@@ -39,7 +39,7 @@ struct DriverFacts {
     std::vector<FormatFacts> targets;  // back-buffer formats that render, in the order of CandidateTargetFormats
     // Where the driver places the samples of each multisample count it offers, in its
     // own sample order, converted to device positions (GL position - 0.5 per axis).
-    std::map<uint32_t, std::vector<SamplePosition>> samplePositions;
+    std::map<uint32_t, std::vector<DriverSamplePosition>> samplePositions;
 
     const FormatFacts* Target(D3DFORMAT format) const;
     bool OffersSamples(D3DFORMAT format, uint32_t samples) const;

@@ -123,6 +123,13 @@ bool GlBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
     return true;
 }
 
+std::vector<DriverSamplePosition> GlBackend::TargetSamplePositions() const {
+    const DriverFacts* facts = Driver();
+    if (desc_.multiSample == D3DMULTISAMPLE_NONE || !facts) return {DriverSamplePosition{0, 0}};
+    const auto found = facts->samplePositions.find(uint32_t(desc_.multiSample));
+    return found == facts->samplePositions.end() ? std::vector<DriverSamplePosition>{} : found->second;
+}
+
 bool GlBackend::Lost() { return lostByTest_ || !context_ || context_->Lost(); }
 
 }  // namespace platform::d3d8::gl

@@ -13,6 +13,7 @@
 
 #include "platform/d3d8/backend.h"
 #include "platform/d3d8/gl/context.h"
+#include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/renderer.h"
 #include "platform/d3d8/gl/texture.h"
 
@@ -35,6 +36,11 @@ public:
     void Resolve(display::Image* image) override;
     bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
     bool Lost() override;
+
+    // Where the driver puts the samples of a pixel of the target, in its sample order
+    // (bit i of D3DRS_MULTISAMPLEMASK is sample i), in device positions; one at the
+    // centre without multisampling.
+    std::vector<DriverSamplePosition> TargetSamplePositions() const;
 
     // For tests: behave as if the driver had reset the context.
     void LoseContext() { lostByTest_ = true; }
