@@ -95,7 +95,7 @@ std::string UsageText() {
            "  --device ref|hal   the device to measure (default: the hardware device when\n"
            "                     the adapter has one, else the reference device)\n"
            "  --adapter N        adapter, by its position in the list (0 for the first)\n"
-           "  --samples N        measure this sample count only (1: no multisampling); may be\n"
+           "  --samples N        measure this sample count only (1 or 0: no multisampling); may be\n"
            "                     repeated; without it every count the device offers\n"
            "  --json             print one JSON document instead of the table\n"
            "  --picture FILE.png also draw one magnified pixel per sample count: reported\n"

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "output.h"
 #include "platform/win/gdi.h"
-#include "platform/win/kernel.h"
 
 namespace report {
 namespace {
