@@ -16,4 +16,20 @@ bool BackBufferPairsWith(D3DFORMAT display, D3DFORMAT backBuffer);
 // Bytes per texel or pixel of the formats devices store; 0 for any other format.
 uint32_t BytesPerPixel(D3DFORMAT format);
 
+// The little-endian 16-bit value at `p`, as 16-bit texels and pixels are stored.
+inline uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+
+// Expands an n-bit channel value to 8 bits by bit replication, so 4-bit 0xF and 5-bit
+// 0x1F both become 255. Every device widens narrow channels this way, so the same
+// stored bits read back as the same 8-bit values on each.
+inline uint8_t ExpandChannel(uint32_t value, uint32_t bits) {
+    switch (bits) {
+    case 1: return value ? 255 : 0;
+    case 4: return uint8_t(value * 17);
+    case 5: return uint8_t((value << 3) | (value >> 2));
+    case 6: return uint8_t((value << 2) | (value >> 4));
+    default: return uint8_t(value);
+    }
+}
+
 }  // namespace platform::d3d8

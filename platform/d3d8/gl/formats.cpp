@@ -5,18 +5,6 @@
 namespace platform::d3d8::gl {
 namespace {
 
-uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-
-uint8_t Widen(uint32_t value, uint32_t bits) {
-    switch (bits) {
-    case 1: return value ? 255 : 0;
-    case 4: return uint8_t(value * 17);
-    case 5: return uint8_t((value << 3) | (value >> 2));
-    case 6: return uint8_t((value << 2) | (value >> 4));
-    default: return uint8_t(value);
-    }
-}
-
 uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 
 }  // namespace
@@ -42,17 +30,6 @@ bool IsStoredTextureFormat(D3DFORMAT format) {
            format == D3DFMT_R5G6B5;
 }
 
-uint32_t BytesPerPixel(D3DFORMAT format) {
-    switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: return 4;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A4R4G4B4: return 2;
-    default: return 0;
-    }
-}
-
 void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* out) {
     for (uint32_t x = 0; x < width; ++x, out += 4) {
         switch (format) {
@@ -67,18 +44,18 @@ void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* ou
         }
         case D3DFMT_R5G6B5: {
             const uint32_t v = Read16(row + 2 * x);
-            out[0] = Widen(v >> 11, 5);
-            out[1] = Widen((v >> 5) & 63, 6);
-            out[2] = Widen(v & 31, 5);
+            out[0] = ExpandChannel(v >> 11, 5);
+            out[1] = ExpandChannel((v >> 5) & 63, 6);
+            out[2] = ExpandChannel(v & 31, 5);
             out[3] = 255;
             break;
         }
         case D3DFMT_A4R4G4B4: {
             const uint32_t v = Read16(row + 2 * x);
-            out[0] = Widen((v >> 8) & 15, 4);
-            out[1] = Widen((v >> 4) & 15, 4);
-            out[2] = Widen(v & 15, 4);
-            out[3] = Widen(v >> 12, 4);
+            out[0] = ExpandChannel((v >> 8) & 15, 4);
+            out[1] = ExpandChannel((v >> 4) & 15, 4);
+            out[2] = ExpandChannel(v & 15, 4);
+            out[3] = ExpandChannel(v >> 12, 4);
             break;
         }
         default: out[0] = out[1] = out[2] = 0, out[3] = 255; break;
@@ -92,11 +69,11 @@ uint32_t ReadBackPixel(D3DFORMAT format, const uint8_t* p) {
     case D3DFMT_X8R8G8B8: return Rgb(p[0], p[1], p[2]);
     case D3DFMT_R5G6B5: {
         const uint32_t v = Read16(p);
-        return Rgb(Widen(v >> 11, 5), Widen((v >> 5) & 63, 6), Widen(v & 31, 5));
+        return Rgb(ExpandChannel(v >> 11, 5), ExpandChannel((v >> 5) & 63, 6), ExpandChannel(v & 31, 5));
     }
     case D3DFMT_X1R5G5B5: {
         const uint32_t v = Read16(p);
-        return Rgb(Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5), Widen(v & 31, 5));
+        return Rgb(ExpandChannel((v >> 10) & 31, 5), ExpandChannel((v >> 5) & 31, 5), ExpandChannel(v & 31, 5));
     }
     default: return 0;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/formats.h"
 
 namespace platform::d3d8::gl {
 
@@ -29,8 +30,6 @@ const std::vector<D3DFORMAT>& CandidateTargetFormats();
 
 // True for the texture formats the device stores (A4R4G4B4, A8R8G8B8, X8R8G8B8, R5G6B5).
 bool IsStoredTextureFormat(D3DFORMAT format);
-// Bytes per texel of a texture or back-buffer format; 0 for others.
-uint32_t BytesPerPixel(D3DFORMAT format);
 
 // Decodes `width` texels of `format` at `row` into RGBA8 bytes at `out`
 // (4 * width bytes); alpha 255 for formats without alpha.

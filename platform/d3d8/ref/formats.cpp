@@ -11,7 +11,6 @@ constexpr uint32_t kBayer[4][4] = {
     {15, 7, 13, 5},
 };
 
-uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
 uint32_t Read32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -34,16 +33,6 @@ Colour FromD3DColor(D3DCOLOR c) {
 
 D3DCOLOR ToD3DColor(Colour c) {
     return (D3DCOLOR(c.a) << 24) | (D3DCOLOR(c.r) << 16) | (D3DCOLOR(c.g) << 8) | D3DCOLOR(c.b);
-}
-
-uint8_t ExpandChannel(uint32_t value, uint32_t bits) {
-    switch (bits) {
-    case 1: return value ? 255 : 0;
-    case 4: return uint8_t(value * 17);
-    case 5: return uint8_t((value << 3) | (value >> 2));
-    case 6: return uint8_t((value << 2) | (value >> 4));
-    default: return uint8_t(value);
-    }
 }
 
 Colour DecodeTexel(D3DFORMAT format, const uint8_t* texel) {

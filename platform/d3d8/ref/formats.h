@@ -26,9 +26,6 @@ D3DCOLOR ToD3DColor(Colour c);
 // alpha channel decode with alpha 255.
 Colour DecodeTexel(D3DFORMAT format, const uint8_t* texel);
 
-// Expands an n-bit channel value to 8 bits by bit replication.
-uint8_t ExpandChannel(uint32_t value, uint32_t bits);
-
 // Reduces a colour to the precision of render-target `format` and returns it expanded
 // again to 8 bits, which is how render targets store their samples. Formats without
 // alpha store alpha 255. With `dither`, 16-bit formats add the ordered 4x4 threshold
