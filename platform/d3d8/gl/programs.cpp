@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/d3d8/gl/link.h"
 #include "platform/d3d8/gl/shaders.h"
 
 namespace platform::d3d8::gl {
@@ -45,19 +46,10 @@ const Program* ProgramCache::Get(const ProgramKey& key, std::string* error) {
         glDeleteShader(vertex);
         return nullptr;
     }
-    const GLuint name = glCreateProgram();
-    glAttachShader(name, vertex);
-    glAttachShader(name, fragment);
-    glLinkProgram(name);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(name, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(name, sizeof log, nullptr, log);
-        *error = std::string("link: ") + log;
-        glDeleteProgram(name);
+    std::string log;
+    const GLuint name = LinkShaders(vertex, fragment, &log);
+    if (!name) {
+        *error = "link: " + log;
         return nullptr;
     }
     Program program;

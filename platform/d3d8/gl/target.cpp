@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/d3d8/gl/formats.h"
+#include "platform/d3d8/gl/link.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -52,19 +53,25 @@ GLuint Shader(GLenum type, const char* source) {
 GLuint LinkProgram(const char* fragmentSource) {
     const GLuint vertex = Shader(GL_VERTEX_SHADER, kResolveVertex);
     const GLuint fragment = Shader(GL_FRAGMENT_SHADER, fragmentSource);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return LinkShaders(vertex, fragment, nullptr);
+}
+
+// Readies a pass of the full-screen triangle over `width` x `height` of the bound
+// framebuffer with `program`, every fragment written as it comes, and the
+// multisampled colour `samples` bound as the program's "uSamples".
+void StartSamplesPass(GLuint program, GLuint samples, uint32_t width, uint32_t height) {
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    glDisable(GL_SAMPLE_MASK);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, samples);
+    glUniform1i(glGetUniformLocation(program, "uSamples"), 0);
 }
 
 // The largest channel value of a target format's red, green and blue.
@@ -162,18 +169,7 @@ void Target::BindForDrawing() const { glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_
 
 void Target::Resolve() {
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glViewport(0, 0, GLsizei(width_), GLsizei(height_));
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DITHER);
-    glDisable(GL_SAMPLE_MASK);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(resolveProgram_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, drawColour_);
-    glUniform1i(glGetUniformLocation(resolveProgram_, "uSamples"), 0);
+    StartSamplesPass(resolveProgram_, drawColour_, width_, height_);
     glUniform1i(glGetUniformLocation(resolveProgram_, "uCount"), GLint(samples_));
     float top[3];
     ChannelTops(format_, top);
@@ -201,18 +197,7 @@ void Target::ReadSampleBits(uint32_t x, uint32_t y, std::vector<uint8_t>* bits) 
     glRenderbufferStorage(GL_RENDERBUFFER, gl.internalFormat, GLsizei(count), 1);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glViewport(0, 0, GLsizei(count), 1);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DITHER);
-    glDisable(GL_SAMPLE_MASK);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(fetchProgram_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, drawColour_);
-    glUniform1i(glGetUniformLocation(fetchProgram_, "uSamples"), 0);
+    StartSamplesPass(fetchProgram_, drawColour_, count, 1);
     glUniform2i(glGetUniformLocation(fetchProgram_, "uPixel"), GLint(x), GLint(y));
     glBindVertexArray(resolveVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
