@@ -14,7 +14,7 @@
 
 #include "output_file.h"
 
-namespace capture {
+namespace output {
 namespace {
 
 using ::testing::HasSubstr;
@@ -188,4 +188,4 @@ TEST(OutputDestination, FifoIsWrittenInPlace) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace output

@@ -326,7 +326,7 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     ASSERT_EQ(result.outcome, CaptureResult::Rendered) << result.error;
     EXPECT_GE(frames, 6u);  // start-up, the device choice, then one per step
 
-    ASSERT_TRUE(WritePng(dir + "/here.png", result.image, &error)) << error;
+    ASSERT_TRUE(output::WritePng(dir + "/here.png", result.image, &error)) << error;
     platform::display::Image here;
     ASSERT_TRUE(ReadPng(dir + "/here.png", &here));
     EXPECT_EQ(here.width, presented.width);

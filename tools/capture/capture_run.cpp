@@ -8,6 +8,9 @@
 #include "text.h"
 
 namespace capture {
+
+using output::Cat;
+
 namespace {
 
 // Virtual time for a headless run: every reading of the clock moves it on by more

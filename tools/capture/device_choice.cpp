@@ -7,6 +7,9 @@
 #include "text.h"
 
 namespace capture {
+
+using output::Cat;
+
 namespace {
 
 using platform::win::ControlView;

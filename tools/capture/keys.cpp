@@ -12,6 +12,9 @@
 #include "text.h"
 
 namespace capture {
+
+using output::Cat;
+
 namespace {
 
 struct NamedKey {

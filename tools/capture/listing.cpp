@@ -4,6 +4,9 @@
 #include "text.h"
 
 namespace capture {
+
+using output::Cat;
+
 namespace {
 
 uint32_t Bits(D3DFORMAT format) {

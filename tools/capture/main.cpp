@@ -27,7 +27,7 @@ int UsageError(const std::string& why) {
 // Output the user asked for that cannot be written is a failure, not a success.
 int Print(const std::string& text) {
     std::string error;
-    if (!capture::PrintToStandardOutput(text, &error)) {
+    if (!output::PrintToStandardOutput(text, &error)) {
         std::fprintf(stderr, "tessary-capture: %s\n", error.c_str());
         return ExitFailed;
     }
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         return ExitFailed;
     }
     // The picture's name goes to standard output, unless the picture itself does.
-    const bool toStandardOutput = capture::IsStandardOutput(options.out);
-    if (!capture::WritePng(options.out, result.image, &error)) {
+    const bool toStandardOutput = output::IsStandardOutput(options.out);
+    if (!output::WritePng(options.out, result.image, &error)) {
         std::fprintf(stderr, "tessary-capture: %s\n", error.c_str());
         return ExitFailed;
     }

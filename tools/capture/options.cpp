@@ -11,6 +11,9 @@
 #include "text.h"
 
 namespace capture {
+
+using output::Cat;
+
 namespace {
 
 // A whole decimal number without sign, below 2^31.

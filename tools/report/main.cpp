@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessary-report: %s\n\n%s", error.c_str(), report::UsageText().c_str());
         return report::kExitUsage;
     }
-    if (options.picture && capture::IsStandardOutput(*options.picture)) {
+    if (options.picture && output::IsStandardOutput(*options.picture)) {
         std::fprintf(stderr, "tessary-report: --picture cannot go to standard output, where the report goes\n\n%s",
                      report::UsageText().c_str());
         return report::kExitUsage;
@@ -49,10 +49,10 @@ int main(int argc, char** argv) {
         if (options.picture) {
             platform::display::Image picture;
             if (!report::DrawPicture(result, &picture)) return Fail(report::kExitFailed, "cannot draw the picture: no font");
-            if (!capture::WritePng(*options.picture, picture, &error)) return Fail(report::kExitFailed, error);
+            if (!output::WritePng(*options.picture, picture, &error)) return Fail(report::kExitFailed, error);
         }
         text = options.json ? report::FormatJson(result) : report::FormatTable(result);
     }
-    if (!capture::PrintToStandardOutput(text, &error)) return Fail(report::kExitFailed, error);
+    if (!output::PrintToStandardOutput(text, &error)) return Fail(report::kExitFailed, error);
     return report::kExitOk;
 }

@@ -19,20 +19,20 @@ std::string Pad(std::string text, size_t width) {
 
 std::string FormatPoint(const std::optional<Point>& point) {
     if (!point) return "-";
-    return capture::Cat("(", FormatCoordinate(point->x), ", ", FormatCoordinate(point->y), ")");
+    return output::Cat("(", FormatCoordinate(point->x), ", ", FormatCoordinate(point->y), ")");
 }
 
 std::string Owners(const FillRule& rule) {
     std::string names;
     auto add = [&](bool owns, const char* name) {
-        if (owns) names += capture::Cat(names.empty() ? "" : ", ", name);
+        if (owns) names += output::Cat(names.empty() ? "" : ", ", name);
     };
     add(rule.top, "top");
     add(rule.left, "left");
     add(rule.bottom, "bottom");
     add(rule.right, "right");
     if (names.empty()) return "no edge owns a sample on it";
-    if (rule == FillRule{true, true, false, false}) return capture::Cat(names, " (the top-left rule)");
+    if (rule == FillRule{true, true, false, false}) return output::Cat(names, " (the top-left rule)");
     return names;
 }
 
@@ -61,7 +61,7 @@ std::string FormatCoordinate(double value) {
 }
 
 std::string FormatTable(const DeviceReport& r) {
-    using capture::Cat;
+    using output::Cat;
     std::string out =
         Cat(r.device, " device on adapter ", std::to_string(r.adapter), " (\"", r.description, "\")\n\n");
     auto line = [&](const char* label, const std::string& value) { out += Cat(Pad(label, 24), value, "\n"); };

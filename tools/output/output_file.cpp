@@ -11,7 +11,7 @@
 
 #include "text.h"
 
-namespace capture {
+namespace output {
 namespace {
 
 std::string Reason(const std::string& path, int code) { return Cat("cannot write ", path, ": ", std::strerror(code)); }
@@ -152,4 +152,4 @@ bool PrintToStandardOutput(const std::string& text, std::string* error) {
     return true;
 }
 
-}  // namespace capture
+}  // namespace output

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace capture {
+namespace output {
 
 template <typename... Parts>
 std::string Cat(const Parts&... parts) {
@@ -14,4 +14,4 @@ std::string Cat(const Parts&... parts) {
     return text;
 }
 
-}  // namespace capture
+}  // namespace output

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace capture {
+namespace output {
 
 // Writes `bytes` to `path`:
 // - "-", or a name of the file standard output is (/dev/stdout): standard output,
@@ -28,4 +28,4 @@ bool IsStandardOutput(const std::string& path);
 // Writes `text` to standard output and flushes it; false with the reason in `error`.
 bool PrintToStandardOutput(const std::string& text, std::string* error);
 
-}  // namespace capture
+}  // namespace output

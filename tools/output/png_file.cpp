@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace capture {
+namespace output {
 namespace {
 
 struct PngErrorState {
@@ -94,4 +94,4 @@ bool WritePng(const std::string& path, const platform::display::Image& image, st
     return WriteOutput(path, encoded, error);
 }
 
-}  // namespace capture
+}  // namespace output
