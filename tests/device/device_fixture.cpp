@@ -2,6 +2,7 @@
 
 #include "platform/d3d8/core/create_device.h"
 #include "platform/d3d8/inspect.h"
+#include "tests/support/release_device.h"
 
 namespace devicetest {
 
@@ -12,12 +13,7 @@ void DeviceTest::SetUp() {
 }
 
 void DeviceTest::TearDown() {
-    if (device) {
-        device->EndScene();  // ignored when no scene is open
-        EXPECT_EQ(device->Release(), 0u) << "the test left references to the device";
-        device = nullptr;
-    }
-    EXPECT_EQ(d3d.refs, 1u) << "the device did not give back its Direct3D reference";
+    tessary::testing::ReleaseTestDevice(&device, d3d);
 }
 
 HRESULT DeviceTest::CreateCompleting(HWND focus, D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** out,

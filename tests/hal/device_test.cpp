@@ -11,6 +11,7 @@
 #include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/inspect.h"
 #include "probe/probe_app.h"
+#include "tests/hal/hal_probe_fixture.h"
 #include "tests/support/probe_fixture.h"
 #include "tests/support/test_windows.h"
 
@@ -72,16 +73,8 @@ TEST(HalDevice, LostContextIsALostDeviceUntilReset) {
     EXPECT_EQ(device->Release(), 0u);
 }
 
-class HalFaults : public ProbeFixture {
+class HalFaults : public HalProbeFixture {
 protected:
-    void SetUp() override {
-        hardware = tessary::testing::Hardware::Driver;
-        ProbeFixture::SetUp();
-    }
-    D3DDEVTYPE CurrentDeviceType() const {
-        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
-        return adapter.devices[adapter.currentDevice].deviceType;
-    }
     bool AnyBoxSays(const std::string& words) const {
         for (const std::string& text : MessageBoxTexts())
             if (text.find(words) != std::string::npos) return true;

@@ -27,6 +27,7 @@
 
 #include "platform/d3d8/gl/driver.h"
 #include "probe/probe_app.h"
+#include "tests/hal/hal_probe_fixture.h"
 #include "tests/support/probe_fixture.h"
 #include "util/overlay_font.h"
 
@@ -71,18 +72,8 @@ bool StandardPositions(const platform::d3d8::gl::DriverFacts& facts, uint32_t sa
     return true;
 }
 
-class HalProbePictures : public ProbeFixture, public ::testing::WithParamInterface<PictureCase> {
+class HalProbePictures : public HalProbeFixture, public ::testing::WithParamInterface<PictureCase> {
 protected:
-    void SetUp() override {
-        hardware = tessary::testing::Hardware::Driver;
-        ProbeFixture::SetUp();
-    }
-
-    D3DDEVTYPE CurrentDeviceType() const {
-        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
-        return adapter.devices[adapter.currentDevice].deviceType;
-    }
-
     // The status lines start 22 pixels down the frame, 12 pixels apart; the legend
     // follows on the next line.
     static int StatusLinesBottom() { return 22 + 2 * 12; }

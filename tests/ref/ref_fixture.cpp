@@ -1,5 +1,6 @@
 #include "ref_fixture.h"
 #include "tests/support/present_params.h"
+#include "tests/support/release_device.h"
 
 namespace reftest {
 
@@ -10,12 +11,7 @@ D3DPRESENT_PARAMETERS WindowedParams(UINT width, UINT height, D3DFORMAT format, 
 }
 
 void RefDeviceTest::TearDown() {
-    if (device) {
-        device->EndScene();  // ignored when no scene is open
-        EXPECT_EQ(device->Release(), 0u) << "the test left references to the device";
-        device = nullptr;
-    }
-    EXPECT_EQ(d3d.refs, 1u) << "the device did not give back its Direct3D reference";
+    tessary::testing::ReleaseTestDevice(&device, d3d);
 }
 
 HRESULT RefDeviceTest::CreateWith(HWND focus, D3DPRESENT_PARAMETERS params, IDirect3DDevice8** out) {

@@ -1,0 +1,23 @@
+// The probe driven in a headless session that has the machine's OpenGL driver, so
+// its catalogue offers the hardware device.
+#pragma once
+
+#include "tests/support/probe_fixture.h"
+
+namespace probe_test {
+
+class HalProbeFixture : public ProbeFixture {
+protected:
+    void SetUp() override {
+        hardware = tessary::testing::Hardware::Driver;
+        ProbeFixture::SetUp();
+    }
+
+    // The type of the device the probe has chosen on its current adapter.
+    D3DDEVTYPE CurrentDeviceType() const {
+        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
+        return adapter.devices[adapter.currentDevice].deviceType;
+    }
+};
+
+}  // namespace probe_test
