@@ -1,6 +1,5 @@
 #include "platform/d3d8/ref/triangle_setup.h"
 
-
 namespace platform::d3d8::ref {
 namespace {
 
@@ -8,10 +7,11 @@ int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-// Builds the edge equations of a clockwise (area2 > 0) triangle.
-SetupTriangle MakeTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
-                           const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
-                           int64_t area2) {
+}  // namespace
+
+SetupTriangle MakeSetupTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
+                                const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
+                                int64_t area2) {
     SetupTriangle t;
     t.x = x;
     t.y = y;
@@ -32,8 +32,6 @@ SetupTriangle MakeTriangle(const std::array<int64_t, 3>& x, const std::array<int
     }
     return t;
 }
-
-}  // namespace
 
 uint64_t VertexCountFor(D3DPRIMITIVETYPE type, uint64_t count) {
     if (count == 0) return 0;
@@ -68,15 +66,19 @@ int64_t SnapCoordinate(double value) {
 void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const ProcessedVertex* flat, D3DCULL cull,
                   std::vector<SetupTriangle>* out) {
     const size_t n = polygon.size();
-    if (n < 3) return;
-    // Up to three plus one vertex per clip plane.
-    constexpr size_t kMaxCorners = 16;
+    if (n < 3 || n > kMaxCorners) return;
     int64_t sx[kMaxCorners], sy[kMaxCorners];
-    if (n > kMaxCorners) return;
     for (size_t i = 0; i < n; ++i) {
         sx[i] = SnapCoordinate(polygon[i]->screen[0]);
         sy[i] = SnapCoordinate(polygon[i]->screen[1]);
     }
+    SetupSnappedPolygon(polygon, sx, sy, flat, cull, out);
+}
+
+void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
+                         const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out) {
+    const size_t n = polygon.size();
+    if (n < 3 || n > kMaxCorners) return;
     int64_t areas[kMaxCorners];
     int64_t total = 0;
     for (size_t i = 1; i + 1 < n; ++i) {
@@ -91,10 +93,10 @@ void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const Process
         const int64_t area = areas[i];
         if (area == 0 || (area > 0) != (total > 0)) continue;
         if (area > 0) {
-            out->push_back(MakeTriangle({sx[0], sx[i], sx[i + 1]}, {sy[0], sy[i], sy[i + 1]},
+            out->push_back(MakeSetupTriangle({sx[0], sx[i], sx[i + 1]}, {sy[0], sy[i], sy[i + 1]},
                                         {polygon[0], polygon[i], polygon[i + 1]}, flat, area));
         } else {
-            out->push_back(MakeTriangle({sx[0], sx[i + 1], sx[i]}, {sy[0], sy[i + 1], sy[i]},
+            out->push_back(MakeSetupTriangle({sx[0], sx[i + 1], sx[i]}, {sy[0], sy[i + 1], sy[i]},
                                         {polygon[0], polygon[i + 1], polygon[i]}, flat, -area));
         }
     }

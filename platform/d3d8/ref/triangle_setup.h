@@ -53,9 +53,23 @@ struct SetupTriangle {
     std::array<int64_t, 3> a{}, b{}, c{}, bias{};
 };
 
-// Snaps and culls a convex polygon (three or more vertices, in primitive order) and
-// appends its triangles to `out`.
+// The most corners a polygon may have: three plus one per clip plane.
+constexpr size_t kMaxCorners = 16;
+
+// Snaps and culls a convex polygon (three to kMaxCorners vertices, in primitive
+// order) and appends its triangles to `out`.
 void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const ProcessedVertex* flat, D3DCULL cull,
                   std::vector<SetupTriangle>* out);
+
+// The same for a polygon whose corners are already snapped: (sx[i], sy[i]) is
+// SnapCoordinate of corner i's screen position.
+void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
+                         const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out);
+
+// The edge equations of a triangle whose snapped corners (x, y) run clockwise on
+// the screen with twice its area `area2` > 0.
+SetupTriangle MakeSetupTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
+                                const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
+                                int64_t area2);
 
 }  // namespace platform::d3d8::ref
