@@ -154,6 +154,24 @@ TEST_F(TransformClip, HugeAndBrokenGeometryIsSafe) {
     EXPECT_EQ(LitPixels(), 0);
 }
 
+// A screen-space corner with an infinite 1/w sits at the eye point in clip space:
+// clipping puts new corners onto it, which have no screen position. The fan's first
+// triangle then spans only the segment between its other corners, and draws nothing;
+// the second draws as it does alone.
+TEST_F(TransformClip, CornersClippedOntoTheEyePointDrawWhatTheOthersSpan) {
+    const float inf = INFINITY;
+    const ScreenVertex a{4, 4, 0, 1, ~0u}, eye{50, 40, 0, inf, ~0u}, c{40, 8, 0, 1, ~0u}, d{8, 40, 0, 1, ~0u};
+    DrawScreen(D3DPT_TRIANGLELIST, {a, c, d});
+    const Image alone = Frame();
+    ASSERT_GT(LitPixels(), 0);
+    Clear(0);
+    DrawScreen(D3DPT_TRIANGLEFAN, {a, eye, c, d});
+    EXPECT_EQ(Frame().pixels, alone.pixels);
+    Clear(0);
+    DrawScreen(D3DPT_TRIANGLELIST, {eye, a, c, c, eye, d});
+    EXPECT_EQ(LitPixels(), 0);
+}
+
 TEST_F(TransformClip, DrawsFromAVertexBufferWithAStartVertexAndStride) {
     const D3DMATRIX proj = OrthoOffCenter(0, 64, 48, 0, 0, 1);
     device->SetTransform(D3DTS_PROJECTION, &proj);

@@ -1,5 +1,9 @@
 #include "platform/d3d8/ref/triangle_setup.h"
 
+#include <cmath>
+
+#include "platform/d3d8/ref/clipping.h"
+
 namespace platform::d3d8::ref {
 namespace {
 
@@ -65,14 +69,22 @@ int64_t SnapCoordinate(double value) {
 
 void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const ProcessedVertex* flat, D3DCULL cull,
                   std::vector<SetupTriangle>* out) {
-    const size_t n = polygon.size();
-    if (n < 3 || n > kMaxCorners) return;
+    if (polygon.size() < 3 || polygon.size() > kMaxCorners) return;
+    // A corner clipped onto the eye point (clip-space origin, where w is 0) has no
+    // screen position; every point between it and another corner projects onto that
+    // corner, so the polygon covers what its other corners span. Clipping leaves no
+    // other corner outside the guard band.
+    const ProcessedVertex* kept[kMaxCorners];
     int64_t sx[kMaxCorners], sy[kMaxCorners];
-    for (size_t i = 0; i < n; ++i) {
-        sx[i] = SnapCoordinate(polygon[i]->screen[0]);
-        sy[i] = SnapCoordinate(polygon[i]->screen[1]);
+    size_t n = 0;
+    for (const ProcessedVertex* v : polygon) {
+        if (!(std::fabs(v->screen[0]) <= 2 * kGuardBand && std::fabs(v->screen[1]) <= 2 * kGuardBand)) continue;
+        kept[n] = v;
+        sx[n] = SnapCoordinate(v->screen[0]);
+        sy[n] = SnapCoordinate(v->screen[1]);
+        ++n;
     }
-    SetupSnappedPolygon(polygon, sx, sy, flat, cull, out);
+    SetupSnappedPolygon(std::span<const ProcessedVertex* const>(kept, n), sx, sy, flat, cull, out);
 }
 
 void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,

@@ -10,7 +10,9 @@
 // that run counter-clockwise on the screen, D3DCULL_CW clockwise ones) and builds
 // three 64-bit integer edge equations with the top-left rule folded into a bias.
 // A clipped polygon is split into a fan; its pieces are culled by the winding of the
-// whole polygon, and pieces that snapping flattened or turned over are dropped.
+// whole polygon, and pieces that snapping flattened or turned over are dropped. A
+// corner without a screen position (clipped onto the eye point) is left out: the
+// polygon covers what its other corners span.
 //
 // Not done here: point and line primitives, wireframe and point fill modes.
 #pragma once
