@@ -63,6 +63,8 @@ HRESULT GraphicsApp::Create(HINSTANCE instance) {
     }
     hr = InitializeDevice();
     if (FAILED(hr)) {
+        // A window closed during the device's warning has ended the program already.
+        if (!StillRunning()) return hr;
         ReleaseDirect3D(direct3d);
         return ReportError(hr, NoticeFatal);
     }

@@ -72,6 +72,9 @@ HRESULT GraphicsApp::InitializeDevice() {
     // device of the first adapter.
     if (record.deviceType != D3DDEVTYPE_HAL) return hr;
     ReportError(hr, NoticeReferenceFallback);
+    // The warning has no owner, so the window stays live while it is open; if it was
+    // closed there, the shutdown has run and there is nothing left to retry with.
+    if (!StillRunning()) return hr;
     currentAdapter = 0;
     AdapterRecord& first = adapters[0];
     for (UINT i = 0; i < first.deviceCount; ++i) {
@@ -145,7 +148,8 @@ HRESULT GraphicsApp::ForceWindowed() {
     HRESULT hr = ReleaseDeviceForRecreation();
     if (FAILED(hr)) return hr;
     hr = InitializeDevice();
-    if (FAILED(hr)) return ReportError(hr, NoticeFatal);
+    // A window closed during the device's warning has ended the program already.
+    if (FAILED(hr)) return StillRunning() ? ReportError(hr, NoticeFatal) : hr;
 
     ready = TRUE;
     redrawWanted = TRUE;
@@ -154,21 +158,26 @@ HRESULT GraphicsApp::ForceWindowed() {
 
 HRESULT GraphicsApp::SelectDeviceInteractively() {
     if (!windowed && FAILED(ToggleWindowMode())) {
-        ReportError(AppErrResetFailed, NoticeFatal);
+        // A re-creation that failed on the way has reported its own failure.
+        if (StillRunning()) ReportError(AppErrResetFailed, NoticeFatal);
         return E_FAIL;
     }
 
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(DialogSelectDevice),
                                            mainWindow, DeviceDialogProc, reinterpret_cast<LPARAM>(this));
     if (result != IDOK) return S_OK;
+    // A window closed while the dialog was open has ended the program.
+    if (!StillRunning()) return E_FAIL;
 
     windowed = CurrentDeviceRecord().windowed;
     HRESULT hr = ReleaseDeviceForRecreation();
     if (FAILED(hr)) return hr;
     hr = InitializeDevice();
-    if (FAILED(hr)) return ReportError(hr, NoticeFatal);
+    if (FAILED(hr)) return StillRunning() ? ReportError(hr, NoticeFatal) : hr;
     return S_OK;
 }
+
+bool GraphicsApp::StillRunning() const { return direct3d != nullptr && IsWindow(mainWindow); }
 
 HRESULT GraphicsApp::ShutdownDevice() {
     active = FALSE;

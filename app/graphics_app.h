@@ -123,8 +123,20 @@ public:
     // modeStats at once instead of waiting for the once-a-second refresh, so the
     // status line never shows the mode or sample count of a device that is gone.
     BOOL modeStatsStale = 0;
+    // The failure that ended the program (a fatal report or a failing frame); S_OK
+    // while there is none. The program then exits with ExitCodeFailure, so that
+    // whoever started it can tell a failure from the user's own exit.
+    HRESULT endingFailure = S_OK;
 
 private:
+    // The window and the Direct3D object still exist. A fatal report closes the
+    // window and shuts everything down; a caller that finds this false after a
+    // failure knows the failure has been reported and must not report it again.
+    bool StillRunning() const;
+    // Records a failure that ends the program, if it is the first.
+    void NoteEndingFailure(HRESULT code);
+    // A frame failed: the window is closed without a message.
+    void CloseAfterFailedFrame(HRESULT code);
     void ComposeDeviceStats();
     void RefreshBackBufferDesc();
     void FillPresentParams();
@@ -141,8 +153,11 @@ extern float statsLastTime;      // absolute time (seconds) of the last modeStat
 // The window procedure of the window class: hands every message to currentApp.
 LRESULT WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The program's entry point: Create on currentApp, then Run. Always returns 0
-// unless Run returns something else.
+// The exit status of a run that a failure ended; a normal exit is 0.
+constexpr int ExitCodeFailure = 1;
+
+// The program's entry point: Create on currentApp, then Run. Returns the exit code
+// of the run: ExitCodeFailure when a failure ended it, at start-up or later.
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
 // The style of the window while fullscreen.

@@ -33,8 +33,8 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         if (device != nullptr && windowed) {
             if (!ready)
                 device->Present(nullptr, nullptr, nullptr, nullptr);  // show the last frame again
-            else if (FAILED(StepFrame()))
-                SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+            else if (HRESULT hr = StepFrame(); FAILED(hr))
+                CloseAfterFailedFrame(hr);
         }
         break;
 
@@ -43,7 +43,7 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
         HMENU menu = GetMenu(window);
         if (menu != nullptr) DestroyMenu(menu);
         DestroyWindow(window);
-        PostQuitMessage(0);
+        PostQuitMessage(FAILED(endingFailure) ? ExitCodeFailure : 0);
         return 0;
     }
 
@@ -72,15 +72,21 @@ LRESULT GraphicsApp::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
 
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
+        // Both need the device. A command can arrive while a message box of the
+        // device lifecycle is open, when there is none (a menu opened and closed
+        // there resumes the system); it then does nothing.
         case CmdChangeDevice:
-            if (active && ready) {
+            if (active && ready && device != nullptr) {
                 Pause(TRUE);
                 // A failure has been reported and has closed the window; the pause stays.
                 if (SUCCEEDED(SelectDeviceInteractively())) Pause(FALSE);
             }
             return 0;
         case CmdToggleFullscreen:
-            if (active && ready && FAILED(ToggleWindowMode())) ReportError(AppErrResetFailed, NoticeFatal);
+            // Back to windowed, a failed re-creation has reported its own failure and
+            // ended the program; only a failure that left it running is reported here.
+            if (active && ready && device != nullptr && FAILED(ToggleWindowMode()) && StillRunning())
+                ReportError(AppErrResetFailed, NoticeFatal);
             return 0;
         case CmdExit:
             SendMessageA(window, WM_CLOSE, 0, 0);

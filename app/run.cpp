@@ -23,7 +23,7 @@ int GraphicsApp::Run() {
                 DispatchMessageA(&msg);
             }
         } else if (active && ready && (!windowed || redrawWanted)) {
-            if (FAILED(StepFrame())) SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+            if (HRESULT hr = StepFrame(); FAILED(hr)) CloseAfterFailedFrame(hr);
             Sleep(1);
         }
     }

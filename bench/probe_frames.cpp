@@ -14,6 +14,7 @@
 #include <string>
 
 #include "catalogue/device_dialog.h"
+#include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/ref/raster_settings.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
@@ -32,7 +33,8 @@ struct FrameCase {
     bool fullscreen = false;  // 1920 x 1080 x 32 instead of the window
 };
 
-// A fresh window layer on a fresh headless display, released again at the end.
+// A fresh window layer on a fresh headless display, released again at the end. The
+// OpenGL driver is switched off, so the probe runs on the reference device.
 class HeadlessProbe {
 public:
     HeadlessProbe() {
@@ -110,6 +112,7 @@ private:
                                 app_->presentParams.BackBufferHeight == 1080));
     }
 
+    platform::d3d8::gl::ScopedDriverOff driverOff_;
     HeadlessDisplay* display_ = nullptr;
     std::unique_ptr<ProbeApp> app_;
 };

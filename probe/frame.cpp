@@ -13,6 +13,9 @@ constexpr D3DCOLOR InvertedClearColour = 0x00FFFFFF;  // white, alpha 0
 
 HRESULT ProbeApp::DrawFrame() {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, invertColours ? InvertedClearColour : ClearColour, 1.0f, 0);
+    // Resources missing or out of step with the settings (a failed rebuild, whose
+    // fatal report is open): the frame shows only the background.
+    if (!probeResourcesReady) return S_OK;
     if (FAILED(device->BeginScene())) return S_OK;
 
     UpdateFrame();

@@ -124,6 +124,10 @@ public:
     float texOffsetY = 0.0f;
     float geoOffsetX = 0.0f;
     float geoOffsetY = 0.0f;
+    // The last BuildProbeResources completed: all four resources exist and hold the
+    // current settings. A failed rebuild clears it; its fatal report runs a modal
+    // loop in which a paint can still ask for a frame.
+    BOOL probeResourcesReady = 0;
 
 private:
     // Applies a probe command; false when `command` is not one of the probe's.

@@ -19,8 +19,12 @@ D3DMATRIX* BuildOrthoOffCenter(D3DMATRIX* out, float left, float right, float bo
 
 void SetTileProjection(IDirect3DDevice8* device, const TileFrame& frame, int32_t cx, int32_t cy) {
     D3DMATRIX m;
-    // `top` is the smaller y bound: y grows downward on the screen.
-    BuildOrthoOffCenter(&m, static_cast<float>(cx - frame.hw), static_cast<float>(cx + frame.hw),
-                        static_cast<float>(cy + frame.hh), static_cast<float>(cy - frame.hh), 0.0f, 1.0f);
+    // The projection spans exactly the viewport's pixels, so one unit stays one pixel
+    // when a size is odd (cx + hw would leave the odd pixel out and stretch every
+    // tile by W / (W - 1)). `top` is the smaller y bound: y grows downward.
+    const int32_t left = cx - frame.hw;
+    const int32_t top = cy - frame.hh;
+    BuildOrthoOffCenter(&m, static_cast<float>(left), static_cast<float>(left + frame.width),
+                        static_cast<float>(top + frame.height), static_cast<float>(top), 0.0f, 1.0f);
     device->SetTransform(D3DTS_PROJECTION, &m);
 }

@@ -9,12 +9,14 @@
 D3DMATRIX* BuildOrthoOffCenter(D3DMATRIX* out, float left, float right, float bottom, float top, float zNear,
                                float zFar);
 
-// Half the viewport, in whole pixels, around which tiles are placed.
+// The viewport, in whole pixels, and the half of it around which tiles are placed.
 struct TileFrame {
-    int32_t hw;  // floor(Width / 2)
-    int32_t hh;  // floor(Height / 2)
+    int32_t hw;      // floor(Width / 2)
+    int32_t hh;      // floor(Height / 2)
+    int32_t width;   // Width
+    int32_t height;  // Height
 };
 
-// Sets the projection that puts tile point (cx, cy) at the centre of the viewport,
-// one unit to one pixel, y downward.
+// Sets the projection that puts tile point (cx, cy) at viewport pixel (hw, hh), one
+// unit to one pixel at every viewport size (an odd one too), y downward.
 void SetTileProjection(IDirect3DDevice8* device, const TileFrame& frame, int32_t cx, int32_t cy);

@@ -76,6 +76,7 @@ HRESULT FillTexture(IDirect3DTexture8* texture, UINT size, Predicate white) {
 }  // namespace
 
 HRESULT ProbeApp::BuildProbeResources() {
+    probeResourcesReady = FALSE;
     const int32_t n = gridSize;
     const UINT required = ProbeBufferBytes(n);
 
@@ -140,6 +141,7 @@ HRESULT ProbeApp::BuildProbeResources() {
     }
     hr = FillTexture(overlayTexture, OverlayTextureSize, [](UINT, UINT c) { return c < OverlayTextureSize / 2; });
     if (FAILED(hr)) return E_FAIL;
+    probeResourcesReady = TRUE;
     return S_OK;
 }
 
@@ -174,6 +176,7 @@ HRESULT ProbeApp::ReleaseVolatileResources() {
 }
 
 HRESULT ProbeApp::ReleaseDeviceResources() {
+    probeResourcesReady = FALSE;
     if (font != nullptr) font->ReleaseAtlas();
     ReleaseAndClear(probeVertexBuffer);
     ReleaseAndClear(texQuadVertexBuffer);

@@ -91,10 +91,11 @@ private:
     TileFrame frame_;
 };
 
-// Half the viewport in whole pixels, read once by the common set-up.
+// The viewport and its half in whole pixels, read once by the common set-up.
 TileFrame SetUpTiles(IDirect3DDevice8* device) {
     const D3DVIEWPORT8 viewport = CommonDrawSetUp(device);
-    return TileFrame{static_cast<int32_t>(viewport.Width / 2), static_cast<int32_t>(viewport.Height / 2)};
+    return TileFrame{static_cast<int32_t>(viewport.Width / 2), static_cast<int32_t>(viewport.Height / 2),
+                     static_cast<int32_t>(viewport.Width), static_cast<int32_t>(viewport.Height)};
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The Direct3D object: one adapter per monitor of the current display, in monitor
-// order, each with the reference device. There is no hardware device: HAL and SW
-// are reported as not available.
+// order, each with the reference device and, while the system's OpenGL driver is
+// usable, the hardware device on it. SW is reported as not available, and so is HAL
+// without a usable driver.
 #include <cstdio>
 
+#include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/device_validation.h"
 #include "platform/d3d8/factory.h"
 #include "platform/d3d8/formats.h"
+#include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/ref/ref_device.h"
 #include "platform/display/display.h"
 
@@ -17,6 +22,26 @@ constexpr char kDriverName[] = "tessary-ref";
 
 bool IsKnownType(D3DDEVTYPE type) {
     return type == D3DDEVTYPE_HAL || type == D3DDEVTYPE_REF || type == D3DDEVTYPE_SW;
+}
+
+// What a kind of device answers about itself.
+struct DeviceAnswers {
+    void (*caps)(UINT adapter, D3DCAPS8* caps);
+    bool (*backBuffer)(D3DFORMAT format);
+    bool (*multiSample)(D3DFORMAT format, D3DMULTISAMPLE_TYPE type);
+};
+
+bool ReferenceMultiSample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
+    return ref::IsBackBufferFormat(format) && ref::IsMultiSampleType(type);
+}
+
+// The answers of the device of `type`, or null when there is no such device here.
+const DeviceAnswers* AnswersFor(D3DDEVTYPE type) {
+    static constexpr DeviceAnswers reference{ref::GetCaps, ref::IsBackBufferFormat, ReferenceMultiSample};
+    static constexpr DeviceAnswers hardware{gl::GetCaps, gl::IsBackBufferFormat, gl::IsMultiSampleType};
+    if (type == D3DDEVTYPE_REF) return &reference;
+    if (type == D3DDEVTYPE_HAL && gl::Usable()) return &hardware;
+    return nullptr;
 }
 
 class Direct3D final : public IDirect3D8 {
@@ -36,8 +61,13 @@ public:
         if (!Monitor(adapter, &monitor)) return D3DERR_INVALIDCALL;
         *identifier = D3DADAPTER_IDENTIFIER8{};
         std::snprintf(identifier->Driver, sizeof identifier->Driver, "%s", kDriverName);
-        std::snprintf(identifier->Description, sizeof identifier->Description, "Tessary adapter %u: %s", adapter,
-                      monitor.name.c_str());
+        // With a usable driver the adapter is the driver's device, and it says which.
+        if (const gl::DriverFacts* driver = gl::Driver()) {
+            std::snprintf(identifier->Description, sizeof identifier->Description, "%s", driver->renderer.c_str());
+        } else {
+            std::snprintf(identifier->Description, sizeof identifier->Description, "Tessary adapter %u: %s", adapter,
+                          monitor.name.c_str());
+        }
         identifier->DriverVersion.u.HighPart = 0x00000001;  // product 0, version 1
         identifier->DriverVersion.u.LowPart = 0;
         // A stable identity per adapter ordinal, so two adapters never look alike.
@@ -57,10 +87,11 @@ public:
         return D3D_OK;
     }
 
+    // The desktop mode, or the mode of a fullscreen device that holds the adapter.
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
         display::Monitor monitor;
         if (!displayMode || !Monitor(adapter, &monitor)) return D3DERR_INVALIDCALL;
-        *displayMode = ToDisplayMode(monitor.desktop);
+        if (!FullscreenDisplayMode(adapter, displayMode)) *displayMode = ToDisplayMode(monitor.desktop);
         return D3D_OK;
     }
 
@@ -68,8 +99,9 @@ public:
                             BOOL windowed) override {
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
-        if (!ref::IsBackBufferFormat(displayFormat) || !ref::IsBackBufferFormat(backBufferFormat) ||
+        const DeviceAnswers* answers = AnswersFor(type);
+        if (!answers) return D3DERR_NOTAVAILABLE;
+        if (!answers->backBuffer(displayFormat) || !answers->backBuffer(backBufferFormat) ||
             !BackBufferPairsWith(displayFormat, backBufferFormat))
             return D3DERR_NOTAVAILABLE;
         if (windowed) return displayFormat == monitor.desktop.format ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -82,7 +114,9 @@ public:
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        if (type != D3DDEVTYPE_REF || !ref::IsBackBufferFormat(adapterFormat)) return D3DERR_NOTAVAILABLE;
+        const DeviceAnswers* answers = AnswersFor(type);
+        if (!answers || !answers->backBuffer(adapterFormat)) return D3DERR_NOTAVAILABLE;
+        // The hardware device stores the reference device's texture formats.
         return CheckReferenceResourceFormat(usage, resourceType, checkFormat);
     }
 
@@ -90,8 +124,9 @@ public:
                                        D3DMULTISAMPLE_TYPE multiSampleType) override {
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
-        return ref::IsBackBufferFormat(surfaceFormat) && ref::IsMultiSampleType(multiSampleType)
+        const DeviceAnswers* answers = AnswersFor(type);
+        if (!answers) return D3DERR_NOTAVAILABLE;
+        return answers->backBuffer(surfaceFormat) && answers->multiSample(surfaceFormat, multiSampleType)
                    ? D3D_OK
                    : D3DERR_NOTAVAILABLE;
     }
@@ -101,9 +136,10 @@ public:
         *caps = D3DCAPS8{};
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
-        ref::GetCaps(adapter, caps);
-        caps->DeviceType = D3DDEVTYPE_REF;
+        const DeviceAnswers* answers = AnswersFor(type);
+        if (!answers) return D3DERR_NOTAVAILABLE;
+        answers->caps(adapter, caps);
+        caps->DeviceType = type;
         caps->AdapterOrdinal = adapter;
         return D3D_OK;
     }
@@ -114,8 +150,10 @@ public:
         *device = nullptr;
         display::Monitor monitor;
         if (!params || !Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        if (type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+        if (!AnswersFor(type)) return D3DERR_NOTAVAILABLE;
         if (HRESULT hr = ValidateDeviceCreation(*this, adapter, type, behaviorFlags, *params); FAILED(hr)) return hr;
+        if (type == D3DDEVTYPE_HAL)
+            return gl::CreateDevice(this, adapter, focusWindow, behaviorFlags, params, DefaultWindowServices(), device);
         return ref::CreateDevice(this, adapter, focusWindow, behaviorFlags, params, device);
     }
 

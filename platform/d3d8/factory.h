@@ -1,5 +1,5 @@
 // What Direct3DCreate8 returns can be replaced for tests: a wrapped real object
-// (platform/d3d8/recording.h), a stand-in (platform/d3d8/standin.h), or null to
+// (tests/doubles/recording.h), a stand-in (tests/doubles/standin.h), or null to
 // play a machine without Direct3D. The hook is process state; install it with the
 // scoped guard so that it is always removed again.
 #pragma once

@@ -130,6 +130,32 @@ TEST_F(FrameTest, ModeStatsShowTheDesktopDepthOfTheAdapter) {
     }
 }
 
+// Fullscreen stands in for a mode switch, so the depth is that of the fullscreen
+// mode while it lasts, and the desktop's again once the window is back.
+TEST_F(FrameTest, ModeStatsShowTheDepthOfTheFullscreenMode) {
+    struct Case {
+        D3DFORMAT format;
+        const char* fullscreen;
+    };
+    const Case cases[] = {{D3DFMT_R5G6B5, "800x600x16x0"}, {D3DFMT_X8R8G8B8, "800x600x32x0"}};
+    for (const Case& c : cases) {
+        DeviceRecord& record = scene->CurrentDeviceRecord();
+        for (UINT i = 0; i < record.modeCount; ++i) {
+            if (record.modes[i].width == 800 && record.modes[i].format == c.format) record.currentMode = i;
+        }
+        ASSERT_EQ(SendMessageA(scene->mainWindow, WM_COMMAND, CmdToggleFullscreen, 0), 0);
+        ASSERT_FALSE(scene->windowed);
+        clock.Advance(1.5);
+        ASSERT_EQ(scene->StepFrame(), S_OK);
+        EXPECT_STREQ(scene->modeStats, c.fullscreen);
+        ASSERT_EQ(SendMessageA(scene->mainWindow, WM_COMMAND, CmdToggleFullscreen, 0), 0);
+        ASSERT_TRUE(scene->windowed);
+        clock.Advance(1.5);
+        ASSERT_EQ(scene->StepFrame(), S_OK);
+        EXPECT_STREQ(scene->modeStats, "512x384x32x0");
+    }
+}
+
 TEST_F(FrameTest, ModeStatsAreRewrittenOnlyAfterMoreThanASecond) {
     clock.Advance(0.5);  // 100.5 s
     ASSERT_EQ(scene->StepFrame(), S_OK);

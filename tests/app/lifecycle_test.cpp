@@ -163,6 +163,46 @@ TEST_F(LifecycleTest, FailedSwitchBackToWindowedCreatesTheDeviceAnew) {
                                         "RestoreDeviceResources"}));
 }
 
+// When the way back to windowed fails, the device is made anew; when that fails too,
+// the program ends with one message: the one of the failure that ended it, whether
+// Alt+Enter or F2 started the switch.
+TEST_F(LifecycleTest, FailedReCreationOnTheWayBackToWindowedIsReportedOnce) {
+    struct Case {
+        const char* name;
+        WORD command;
+        bool leak;  // the scene still holds the device when it is let go
+        const char* message;
+    };
+    const char* leaked =
+        "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).";
+    const Case cases[] = {
+        {"Alt+Enter, the new device cannot be made", CmdToggleFullscreen, false, "Not enough video memory."},
+        {"F2, the new device cannot be made", CmdChangeDevice, false, "Not enough video memory."},
+        {"Alt+Enter, the old device is still held", CmdToggleFullscreen, true, leaked},
+        {"F2, the old device is still held", CmdChangeDevice, true, leaked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        standIn.Adapter("Card").StandardModes().Ref();
+        scene->leakVertexBuffer = c.leak;
+        ASSERT_EQ(CreateScene(), S_OK);
+        ASSERT_EQ(Command(CmdToggleFullscreen), 0);
+        ASSERT_FALSE(scene->windowed);
+        recorder.Fail("Reset", D3DERR_INVALIDCALL);
+        recorder.Fail("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+        const size_t boxesBefore = MessageBoxTexts().size();  // the start's reference-device warning
+        EXPECT_EQ(Command(c.command), 0);
+        const std::vector<std::string> texts = MessageBoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(boxesBefore), texts.end()),
+                  (std::vector<std::string>{std::string(c.message) + "\n\nThis sample will now exit."}));
+        EXPECT_TRUE(display().DialogsOpened().empty());
+        EXPECT_FALSE(IsWindow(scene->mainWindow));
+        EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
+    }
+}
+
 // From fullscreen on a device that cannot render windowed, Alt+Enter creates the
 // first windowed-capable device of the catalogue anew.
 TEST_F(LifecycleTest, AltEnterFromAFullscreenOnlyDeviceMovesToTheFirstWindowedCapableDevice) {
@@ -286,6 +326,71 @@ TEST_F(LifecycleTest, FailedReCreationAfterTheDialogIsFatal) {
         EXPECT_NE(recorder.Find("Release", [](const Call& call) { return call.object == 0; }), nullptr);
         EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
     }
+}
+
+// The reference-fallback warning has no owner, so the main window stays live while
+// it is open: a close there shuts everything down, and the fallback must not then
+// retry with the Direct3D object that the shutdown let go. Reached from the start
+// and from Alt+Enter back to windowed (the reset fails, the device is made anew).
+TEST_F(LifecycleTest, ClosingTheWindowDuringTheFallbackWarningEndsTheProgramQuietly) {
+    struct Case {
+        const char* name;
+        bool fromFullscreen;
+    };
+    const Case cases[] = {{"at start-up", false}, {"when going back to windowed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        standIn.Adapter("Card").StandardModes().Hal().Ref();
+        if (c.fromFullscreen) {
+            ASSERT_EQ(CreateScene(), S_OK);
+            ASSERT_EQ(Command(CmdToggleFullscreen), 0);
+            recorder.Fail("Reset", D3DERR_INVALIDCALL);
+        }
+        recorder.Fail("CreateDevice", D3DERR_NOTAVAILABLE).Times(1);
+        display().SetMessageBoxResponder([this](const platform::display::MessageBoxRecord& box) {
+            // The close box, pressed while the warning is open.
+            if ((box.type & MB_ICONMASK) == MB_ICONWARNING)
+                SendMessageA(scene->mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return IDOK;
+        });
+        const size_t createsBefore = recorder.Count("CreateDevice");
+        if (c.fromFullscreen) {
+            EXPECT_EQ(Command(CmdToggleFullscreen), 0);
+        } else {
+            EXPECT_TRUE(FAILED(CreateScene()));
+        }
+        // One attempt, the warning and nothing after it: no retry, no fatal box.
+        EXPECT_EQ(recorder.Count("CreateDevice"), createsBefore + 1);
+        EXPECT_EQ(MessageBoxTexts().size(), 1u);
+        EXPECT_FALSE(IsWindow(scene->mainWindow));
+        EXPECT_EQ(scene->device, nullptr);
+        EXPECT_EQ(scene->direct3d, nullptr);
+        EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
+    }
+}
+
+// A menu opened and closed while the warning is open resumes the system, so Alt+Enter
+// and F2 arriving then find the shell ready but without a device: they do nothing,
+// and the fallback then creates the reference device as usual.
+TEST_F(LifecycleTest, CommandsDuringTheFallbackWarningWaitForTheDevice) {
+    standIn.Adapter("Card").StandardModes().Hal(StandInDevice::Hardware().FailCreate(D3DERR_NOTAVAILABLE)).Ref();
+    display().SetMessageBoxResponder([this](const platform::display::MessageBoxRecord&) {
+        display().OpenAndCloseMenu(scene->mainWindow);
+        Command(CmdToggleFullscreen);
+        Command(CmdChangeDevice);
+        return IDOK;
+    });
+    ASSERT_EQ(CreateScene(), S_OK);
+    EXPECT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_TRUE(display().DialogsOpened().empty());
+    EXPECT_EQ(recorder.Count("Reset"), 0u);
+    EXPECT_EQ(recorder.Count("CreateDevice"), 2u);
+    EXPECT_TRUE(scene->windowed);
+    EXPECT_EQ(scene->CurrentDeviceRecord().deviceType, D3DDEVTYPE_REF);
+    EXPECT_TRUE(IsWindow(scene->mainWindow));
+    EXPECT_EQ(pauseCount, 0);
 }
 
 TEST_F(LifecycleTest, ResetBeforeAnyDeviceExistsFailsWithoutTouchingTheScene) {

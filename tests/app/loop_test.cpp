@@ -96,7 +96,7 @@ TEST_F(LoopTest, KeysReachTheShellThroughTheAcceleratorTable) {
 
 TEST_F(LoopTest, FailingFrameInTheLoopClosesTheWindowWithoutAMessage) {
     scene->results["DrawFrame"] = E_FAIL;
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), ExitCodeFailure);
     EXPECT_FALSE(IsWindow(scene->mainWindow));
     EXPECT_EQ(scene->Count("DrawFrame"), 1);
     EXPECT_EQ(scene->Count("ShutdownOnce"), 1);

@@ -95,9 +95,9 @@ TEST_F(StartupTest, RealDirect3DStartsOnTheReferenceDeviceWithItsWarning) {
     EXPECT_EQ(display().MessageBoxes()[0].type, MB_OK | MB_ICONWARNING);
 }
 
-TEST_F(StartupTest, WithoutDirect3DOnlyTheMessageIsShownAndTheProgramExitsWithZero) {
+TEST_F(StartupTest, WithoutDirect3DOnlyTheMessageIsShownAndTheProgramExitsWithAFailure) {
     ScopedDirect3DFactory unavailable(ScopedDirect3DFactory::Unavailable());
-    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL), 0);
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL), ExitCodeFailure);
     EXPECT_TRUE(display().Windows().empty());
     EXPECT_EQ(scene->mainWindow, nullptr);
     ASSERT_EQ(display().MessageBoxes().size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(StartupTest, WithoutDirect3DOnlyTheMessageIsShownAndTheProgramExitsWithZe
 }
 
 // Start-up failures: each is reported once with the exit sentence, Direct3D is let
-// go, and the program ends with 0 without entering its loop.
+// go, and the program ends with the failure status without entering its loop.
 TEST_F(StartupTest, FailuresAreReportedOnceAndEndTheProgram) {
     struct Case {
         const char* name;
@@ -162,7 +162,7 @@ TEST_F(StartupTest, FailuresAreReportedOnceAndEndTheProgram) {
         if (c.windowExisted) {
             MSG msg{};
             ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-            EXPECT_EQ(msg.wParam, 0u);
+            EXPECT_EQ(msg.wParam, static_cast<WPARAM>(ExitCodeFailure));
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "fresh_run.h"
+#include "platform/d3d8/gl/driver.h"
 #include "options.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
@@ -28,9 +30,10 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -87,11 +90,15 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
-    // Runs the program in the test's directory.
-    RunResult Capture(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(dir) + " && " + Quote(TESSARY_CAPTURE_PROGRAM);
-        for (const std::string& arg : args) command += " " + Quote(arg);
-        command += " >" + Quote(dir + "/.out") + " 2>" + Quote(dir + "/.err");
+    // Runs the program in the test's directory, as on a machine without a usable
+    // OpenGL driver unless `driver` is true; standard output goes to `stdoutTo`
+    // when it is given (then `out` stays empty).
+    RunResult Capture(const std::vector<std::string>& args, bool driver = false, const std::string& stdoutTo = "") {
+        std::string command = "cd " + Quote(dir) + " && " + (driver ? "" : "TESSARY_GL=off ") +
+                              Quote(TESSARY_CAPTURE_PROGRAM);
+        for (const std::string& arg : args) command.append(" ").append(Quote(arg));
+        command.append(" >").append(Quote(stdoutTo.empty() ? dir + "/.out" : stdoutTo));
+        command.append(" 2>").append(Quote(dir + "/.err"));
         const int raw = std::system(command.c_str());
         RunResult run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -142,6 +149,28 @@ TEST_F(CaptureProgram, HelpAndListing) {
     EXPECT_THAT(Entries(dir), IsEmpty());
 }
 
+// With a usable OpenGL driver the program starts on the hardware device like a user,
+// lists both devices, and --device picks either.
+TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
+    const platform::d3d8::gl::DriverFacts* driver = platform::d3d8::gl::Driver();
+    if (!driver) GTEST_SKIP() << "no usable OpenGL driver: " << platform::d3d8::gl::DriverUnavailableReason();
+    RunResult run = Capture({"--list-devices"}, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("adapter 0: " + driver->renderer));
+    EXPECT_THAT(run.out, HasSubstr("  device HAL (hw vp), the start device\n"));
+    EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp)\n"));
+    std::string counts = "none";
+    for (uint32_t samples : driver->Target(D3DFMT_X8R8G8B8)->sampleCounts) counts += ", " + std::to_string(samples) + " samples";
+    EXPECT_THAT(run.out, HasSubstr("    multisample types in a window: " + counts + "\n"));
+
+    run = Capture({"--out", "hal.png"}, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("notice")));
+    run = Capture({"--device", "REF", "--samples", "16", "--out", "ref.png"}, true);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("hal.png", "ref.png"));
+}
+
 struct UsageCase {
     std::vector<std::string> args;
     const char* reason;
@@ -173,7 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "samples, 4 samples, 8 samples, 16 samples"},
         UsageCase{{"--device", "hal"}, "device HAL is not offered on this adapter; the devices are REF"},
         UsageCase{{"--adapter", "1"}, "adapter 1 is not offered; the adapters are 0 ("},
-        UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"}));
+        UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"},
+        // Steps after the one that ends the program would never run.
+        UsageCase{{"--keys", "Esc M"}, "'Esc' ends the program; the steps after it would never run: 'M'"},
+        UsageCase{{"--keys", "Alt+X I"}, "'Alt+X' ends the program; the steps after it would never run: 'I'"},
+        UsageCase{{"--samples", "4", "--command", "40006", "--keys", "H", "--command", "40011"},
+                  "'--command 40006' ends the program; the steps after it would never run: 'H', '--command 40011'"}));
+
+// A run whose last step ends the program writes the frame presented before it.
+TEST_F(CaptureProgram, LastStepMayEndTheProgram) {
+    const RunResult run = Capture({"--keys", "M Esc", "--out", "m.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("m.png"));
+}
 
 // A picture that cannot be written is a failure that leaves no file behind.
 TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
@@ -193,6 +234,59 @@ TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
     ASSERT_EQ(Capture({"--out", "a.png"}).status, 0);
     ASSERT_EQ(Capture({"--command", "40011", "--out", "a.png"}).status, 0);
     EXPECT_THAT(Entries(dir), ::testing::ElementsAre("a.png"));
+}
+
+// Standard output takes the picture itself, named "-" or /dev/stdout, into a file
+// or a pipe, after what is already there; the name of the picture is then not
+// printed into it. A link of the test's own stands for /dev/stdout, so that a fault
+// that replaces the destination cannot touch /dev.
+TEST_F(CaptureProgram, PictureToStandardOutput) {
+    ASSERT_EQ(Capture({"--out", "file.png"}).status, 0);
+    const std::string file = Slurp(dir + "/file.png");
+    ASSERT_THAT(file, ::testing::StartsWith("\x89PNG"));
+    ASSERT_EQ(symlink("/proc/self/fd/1", (dir + "/stdout").c_str()), 0);
+    const std::string program = Quote(TESSARY_CAPTURE_PROGRAM);
+    for (const char* name : {"-", "stdout"}) {
+        for (const char* into : {" >got", " | cat >got"}) {
+            const std::string command = "cd " + Quote(dir) + " && { printf before; TESSARY_GL=off " + program + " --out " + name +
+                                        " 2>/dev/null; }" + into;
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
+            const std::string got = Slurp(dir + "/got");
+            EXPECT_TRUE(got == "before" + file) << command << ": " << got.size() << " bytes, not 6 + " << file.size();
+            unlink((dir + "/got").c_str());
+        }
+    }
+    EXPECT_TRUE(S_ISLNK([&] {
+        struct stat info {};
+        lstat((dir + "/stdout").c_str(), &info);
+        return info.st_mode;
+    }()));
+    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("file.png", "stdout"));
+}
+
+// What cannot be written fails with the system's reason and exit status 1: the
+// picture into a full device (a node of the test's own, so that a fault that
+// replaces it cannot touch /dev), the help and the listing into a full standard output.
+TEST_F(CaptureProgram, OutputThatCannotBeWrittenFails) {
+    if (mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        const RunResult run = Capture({"--out", "full"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, HasSubstr("tessary-capture: cannot write full: No space left on device"));
+        EXPECT_THAT(run.out, IsEmpty());
+        struct stat info {};
+        ASSERT_EQ(lstat((dir + "/full").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    for (const char* what : {"--help", "--list-devices"}) {
+        const RunResult run = Capture({what}, false, "/dev/full");
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_THAT(run.err, HasSubstr("tessary-capture: cannot write to standard output: No space left on device"))
+            << what;
+    }
+    // The name of a written picture is output too.
+    const RunResult run = Capture({"--out", "p.png"}, false, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("cannot write to standard output"));
 }
 
 // The same run in this process, with every presented frame observed: the program's

@@ -358,3 +358,65 @@ TEST_F(Direct3DObject, CreateDeviceMakesAReferenceDeviceFullscreenAtAnyRateOfThe
 }
 
 }  // namespace
+
+namespace {
+
+// Our fullscreen stands in for a mode switch: while a fullscreen device is active its
+// mode is its adapter's display mode, for every Direct3D object that asks; the
+// desktop mode comes back while its window is minimised, after a reset to windowed
+// and when the device goes. The other adapter keeps its desktop throughout.
+TEST_F(Direct3DObject, AFullscreenDeviceHoldsItsAdaptersDisplayModeWhileActive) {
+    const D3DDISPLAYMODE desktop{1280, 1024, 60, D3DFMT_X8R8G8B8};
+    const D3DDISPLAYMODE otherDesktop{1024, 768, 75, D3DFMT_R5G6B5};
+    const HWND window = tessary_test::CreateTestWindow(320, 200);
+    ASSERT_NE(window, nullptr);
+    ComRef<IDirect3D8> other(Direct3DCreate8(D3D_SDK_VERSION));
+    ASSERT_TRUE(other);
+    auto expectModes = [&](const char* when, const D3DDISPLAYMODE& expected) {
+        SCOPED_TRACE(when);
+        for (IDirect3D8* d3d : {d3d_.get(), other.get()}) {
+            D3DDISPLAYMODE mode{};
+            ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+            EXPECT_EQ(mode.Width, expected.Width);
+            EXPECT_EQ(mode.Height, expected.Height);
+            EXPECT_EQ(mode.RefreshRate, expected.RefreshRate);
+            EXPECT_EQ(mode.Format, expected.Format);
+            ASSERT_EQ(d3d->GetAdapterDisplayMode(1, &mode), D3D_OK);
+            EXPECT_EQ(mode.Width, otherDesktop.Width);
+            EXPECT_EQ(mode.Format, otherDesktop.Format);
+        }
+    };
+
+    expectModes("before any device", desktop);
+    D3DPRESENT_PARAMETERS params = tessary::testing::PresentParams(FALSE, 640, 480, D3DFMT_R5G6B5);
+    params.hDeviceWindow = window;
+    ComRef<IDirect3DDevice8> device;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
+                                 device.out()),
+              D3D_OK);
+    // The default refresh rate is the monitor's.
+    expectModes("fullscreen in 640 x 480 R5G6B5", {640, 480, 60, D3DFMT_R5G6B5});
+
+    ShowWindow(window, SW_MINIMIZE);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    expectModes("minimised: the device is lost", desktop);
+    ShowWindow(window, SW_RESTORE);
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    expectModes("restored and reset", {640, 480, 60, D3DFMT_R5G6B5});
+
+    D3DPRESENT_PARAMETERS windowed = tessary::testing::PresentParams(TRUE, 0, 0, D3DFMT_X8R8G8B8);
+    windowed.hDeviceWindow = window;
+    ASSERT_EQ(device->Reset(&windowed), D3D_OK);
+    expectModes("reset to windowed", desktop);
+
+    D3DPRESENT_PARAMETERS large = tessary::testing::PresentParams(FALSE, 800, 600, D3DFMT_X8R8G8B8);
+    large.hDeviceWindow = window;
+    large.FullScreen_RefreshRateInHz = 60;
+    ASSERT_EQ(device->Reset(&large), D3D_OK);
+    expectModes("reset to fullscreen in 800 x 600", {800, 600, 60, D3DFMT_X8R8G8B8});
+
+    EXPECT_EQ(device.Release(), 0u);
+    expectModes("after the device", desktop);
+}
+
+}  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/recording.h"
-#include "platform/d3d8/standin.h"
+#include "tests/doubles/recording.h"
+#include "tests/doubles/standin.h"
 #include "tests/d3d8/com_ref.h"
 #include "tests/d3d8/test_window.h"
 #include "tests/support/headless_session.h"

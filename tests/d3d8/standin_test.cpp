@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/d3d8/standin.h"
+#include "tests/doubles/standin.h"
 #include "tests/d3d8/com_ref.h"
 #include "tests/d3d8/test_window.h"
 #include "tests/support/headless_session.h"

@@ -219,14 +219,31 @@ TEST_F(ProbeCommands, RebuildWithoutADeviceOnlyChangesTheSetting) {
     EXPECT_EQ(app->probeVertexBufferBytes, ProbeBufferBytes(32));
 }
 
+// The fatal report runs a modal loop; a paint that arrives there draws a frame
+// while the probe buffer is missing. That frame shows only the background.
 TEST_F(ProbeCommands, FailedRebuildIsFatalAndKeepsTheNewSetting) {
     ASSERT_EQ(Start(), S_OK);
     const HWND window = app->mainWindow;
+    std::vector<std::string> paintCalls;
+    display().SetMessageBoxResponder([&](const platform::display::MessageBoxRecord&) {
+        const size_t from = recorder.Calls().size();
+        clock.Advance(0.05);
+        SendMessageA(window, WM_PAINT, 0, 0);
+        const std::vector<std::string> methods = recorder.Methods();
+        paintCalls.assign(methods.begin() + static_cast<long>(from), methods.end());
+        return IDOK;
+    });
     recorder.Fail("CreateVertexBuffer", E_OUTOFMEMORY);
     Command(CmdGrid96);
     EXPECT_EQ(app->gridSize, 96);
     ASSERT_FALSE(MessageBoxTexts().empty());
     EXPECT_THAT(MessageBoxTexts().back(), ::testing::StartsWith("Could not load required media."));
+    using ::testing::Contains;
+    using ::testing::Not;
+    EXPECT_THAT(paintCalls, Contains("Clear"));
+    EXPECT_THAT(paintCalls, Contains("Present"));
+    for (const char* drawing : {"BeginScene", "SetStreamSource", "DrawPrimitive", "DrawPrimitiveUP"})
+        EXPECT_THAT(paintCalls, Not(Contains(drawing)));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(app->device, nullptr);
 }

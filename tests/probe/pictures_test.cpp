@@ -59,6 +59,81 @@ INSTANTIATE_TEST_SUITE_P(
                     {CmdModeBoth, CmdGrid32, CmdToggleHighlight, CmdGeoLeft, CmdGeoLeft, CmdGeoLeft, CmdGeoUp}}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
+// One projection unit is one pixel at every viewport size: at an odd width or
+// height the tiles keep their size and their place about the centre (the corner of
+// the highlight frame at (W/2 - N/2, H/2 - N/2), rounded down), windowed and fullscreen.
+struct SizeCase {
+    const char* name;
+    uint32_t width, height;
+    bool fullscreen;
+    WORD mode;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbeViewportSizes : public ProbeFixture, public ::testing::WithParamInterface<SizeCase> {
+protected:
+    // Makes the client area width x height as a user's resize does.
+    void ResizeClient(uint32_t width, uint32_t height) {
+        RECT outer{}, client{};
+        GetWindowRect(app->mainWindow, &outer);
+        GetClientRect(app->mainWindow, &client);
+        const LONG frameW = (outer.right - outer.left) - client.right;
+        const LONG frameH = (outer.bottom - outer.top) - client.bottom;
+        display().MoveWindowTo(app->mainWindow, RECT{outer.left, outer.top, outer.left + frameW + LONG(width),
+                                                     outer.top + frameH + LONG(height)});
+        PumpMessages();
+    }
+    // Makes the width x height mode the current device's fullscreen mode and switches to it.
+    void GoFullscreen(uint32_t width, uint32_t height) {
+        DeviceRecord& record = app->CurrentDeviceRecord();
+        bool found = false;
+        for (UINT i = 0; i < record.modeCount && !found; ++i) {
+            const ModeRecord& m = record.modes[i];
+            if (m.width == width && m.height == height && m.format == D3DFMT_X8R8G8B8) {
+                record.currentMode = i;
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found) << width << " x " << height;
+        Press(VK_RETURN, platform::display::ModAlt);
+        ASSERT_FALSE(app->windowed);
+    }
+};
+
+TEST_P(ProbeViewportSizes, TilesKeepTheirSizeAndPlace) {
+    const SizeCase& c = GetParam();
+    // A monitor whose own resolution is the fullscreen size asked for.
+    display().SetMonitors({platform::display::HeadlessDisplay::MakeMonitor(0, c.fullscreen ? c.width : 1280,
+                                                                           c.fullscreen ? c.height : 1024)});
+    ASSERT_EQ(Start(), S_OK);
+    Command(c.mode);
+    if (c.fullscreen) {
+        GoFullscreen(c.width, c.height);
+    } else {
+        ResizeClient(c.width, c.height);
+    }
+    const platform::display::Image image = Frame();
+    ASSERT_EQ(image.width, c.width);
+    ASSERT_EQ(image.height, c.height);
+    SceneSettings settings = SceneSettings::Of(*app, 0);
+    settings.width = c.width;
+    settings.height = c.height;
+    const SceneModel model(settings);
+    EXPECT_THAT(CompareWithModel(image, model, 22, 62, int(c.width) - 22, int(c.height) - 22), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probe, ProbeViewportSizes,
+    ::testing::Values(SizeCase{"Windowed512x384", 512, 384, false, CmdModeBoth},
+                      SizeCase{"Windowed511x384", 511, 384, false, CmdModeBoth},
+                      SizeCase{"Windowed512x383", 512, 383, false, CmdModeBoth},
+                      SizeCase{"Windowed511x383ThreeSquares", 511, 383, false, CmdModeThreeSquare},
+                      SizeCase{"Windowed301x257Geometry", 301, 257, false, CmdModeGeometryOnly},
+                      SizeCase{"Fullscreen1023x767", 1023, 767, true, CmdModeBoth},
+                      SizeCase{"Fullscreen800x600ThreeSquares", 800, 600, true, CmdModeThreeSquare}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
 class ProbeGeometrySquare : public ProbeFixture {};
 
 // Without multisampling one probe of the geometry-only square covers the centre of

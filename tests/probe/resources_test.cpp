@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/d3d8/standin.h"
+#include "tests/doubles/standin.h"
 #include "tests/support/probe_fixture.h"
 
 // Vertices compare and print by their coordinates (found by argument lookup).

@@ -27,15 +27,7 @@ void RefDeviceTest::Create(UINT width, UINT height, D3DFORMAT format, D3DMULTISA
     ASSERT_EQ(device->BeginScene(), D3D_OK);
 }
 
-void RefDeviceTest::UseVertexColour() {
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-}
+void RefDeviceTest::UseVertexColour() { tessary::testing::UseVertexColour(device); }
 
 void RefDeviceTest::UseAdditiveVertexColour() {
     UseVertexColour();

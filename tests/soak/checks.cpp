@@ -3,6 +3,7 @@
 // the device and the present parameters agree; the last picture has the back
 // buffer's size and the status lines describe the device and the settings; every
 // message box is one the program means to show; every device reference comes back.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -230,7 +231,16 @@ void CheckEnd(Session& s, int exitCode) {
     CheckMessageBoxes(s);
     for (const std::string& problem : s.log.Problems()) s.Fail(problem);
     SoakApp& app = s.app;
-    if (exitCode != 0) s.Fail("WinMain returned " + std::to_string(exitCode));
+    // A fatal message box ends the run with the failure status; without any fault
+    // the run can only have ended by the user's own exit, with 0. (A fault can also
+    // end it silently, by a failing frame.)
+    const auto& boxes = s.display.MessageBoxes();
+    const bool fatalShown = std::any_of(boxes.begin(), boxes.end(),
+                                        [](const auto& box) { return box.type == (MB_OK | MB_ICONERROR); });
+    if (fatalShown && exitCode != ExitCodeFailure)
+        s.Fail("a fatal error ended the run, but WinMain returned " + std::to_string(exitCode));
+    if (!s.FaultFired() && exitCode != 0) s.Fail("WinMain returned " + std::to_string(exitCode));
+    if (exitCode != 0 && exitCode != ExitCodeFailure) s.Fail("WinMain returned " + std::to_string(exitCode));
     if (app.closeMessages < 1) s.Fail("the run ended without WM_CLOSE");
     if (app.shutdowns != 1) s.Fail("the shutdown ran " + std::to_string(app.shutdowns) + " times");
     if (app.mainWindow != nullptr && IsWindow(app.mainWindow)) s.Fail("the window outlived the run");

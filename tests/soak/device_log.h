@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/recording.h"
+#include "tests/doubles/recording.h"
 
 namespace soak {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/recording.h"
+#include "tests/doubles/recording.h"
 #include "platform/display/headless_display.h"
 #include "probe/probe_app.h"
 #include "tests/soak/device_log.h"

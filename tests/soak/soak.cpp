@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/d3d8/factory.h"
-#include "platform/d3d8/standin.h"
+#include "tests/doubles/standin.h"
 #include "platform/win/kernel.h"
 #include "tests/soak/session.h"
 #include "tests/support/headless_session.h"

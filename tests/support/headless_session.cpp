@@ -14,12 +14,19 @@ platform::display::HeadlessDisplay& Install(std::unique_ptr<platform::display::H
     return ref;
 }
 
+std::unique_ptr<platform::d3d8::gl::ScopedDriverOff> DriverSwitch(Hardware hardware) {
+    if (hardware == Hardware::Driver) return nullptr;
+    return std::make_unique<platform::d3d8::gl::ScopedDriverOff>();
+}
+
 }  // namespace
 
-HeadlessSession::HeadlessSession() : display(Install(std::make_unique<platform::display::HeadlessDisplay>())) {}
+HeadlessSession::HeadlessSession(Hardware hardware)
+    : display(Install(std::make_unique<platform::display::HeadlessDisplay>())), driverOff_(DriverSwitch(hardware)) {}
 
-HeadlessSession::HeadlessSession(std::vector<platform::display::Monitor> monitors)
-    : display(Install(std::make_unique<platform::display::HeadlessDisplay>(std::move(monitors)))) {}
+HeadlessSession::HeadlessSession(std::vector<platform::display::Monitor> monitors, Hardware hardware)
+    : display(Install(std::make_unique<platform::display::HeadlessDisplay>(std::move(monitors)))),
+      driverOff_(DriverSwitch(hardware)) {}
 
 HeadlessSession::~HeadlessSession() {
     platform::win::ResetWindowLayer();

@@ -1,21 +1,33 @@
 // A fresh window layer on a fresh headless display, for the length of one test.
+//
+// The session plays a machine without a usable OpenGL driver unless a test asks for
+// the driver: the Direct3D object then offers the reference device alone, so what a
+// test checks does not depend on the machine it runs on. Tests of the hardware
+// device pass Hardware::Driver (and skip where the machine has no usable driver).
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "platform/d3d8/gl/driver.h"
 #include "platform/display/headless_display.h"
 
 namespace tessary::testing {
 
+enum class Hardware { Off, Driver };
+
 class HeadlessSession {
 public:
-    HeadlessSession();
-    explicit HeadlessSession(std::vector<platform::display::Monitor> monitors);
+    explicit HeadlessSession(Hardware hardware = Hardware::Off);
+    explicit HeadlessSession(std::vector<platform::display::Monitor> monitors, Hardware hardware = Hardware::Off);
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
     platform::display::HeadlessDisplay& display;
+
+private:
+    std::unique_ptr<platform::d3d8::gl::ScopedDriverOff> driverOff_;
 };
 
 }  // namespace tessary::testing

@@ -8,7 +8,7 @@
 namespace probe_test {
 
 void ProbeFixture::SetUp() {
-    session_ = std::make_unique<tessary::testing::HeadlessSession>();
+    session_ = std::make_unique<tessary::testing::HeadlessSession>(hardware);
     display_ = &session_->display;
     display_->SetMessageBoxResponder([](const platform::display::MessageBoxRecord&) { return IDOK; });
     clock.Advance(100.0);
@@ -86,6 +86,30 @@ bool ProbeFixture::ChooseSamples(int samples) {
                 if (control.selection != static_cast<int>(i)) d.PickComboItem(dialog, IdcMultiSampleList, static_cast<int>(i));
             }
         }
+        d.ClickButton(dialog, offered ? IDOK : IDCANCEL);
+    });
+    Press(VK_F2);
+    display().SetDialogResponder(nullptr);
+    return offered;
+}
+
+bool ProbeFixture::ChooseDevice(const std::string& type, int samples) {
+    const std::string wanted = samples == 0 ? "none" : std::to_string(samples) + " samples";
+    bool offered = false;
+    display().SetDialogResponder([&](platform::display::HeadlessDisplay& d, HWND dialog) {
+        // Each pick refills the lists after it, so they are read again.
+        auto pick = [&](int id, const std::string& item) {
+            for (const auto& control : platform::win::DialogControls(dialog)) {
+                if (control.id != id) continue;
+                for (size_t i = 0; i < control.items.size(); ++i) {
+                    if (control.items[i] != item) continue;
+                    if (control.selection != static_cast<int>(i)) d.PickComboItem(dialog, id, static_cast<int>(i));
+                    return true;
+                }
+            }
+            return false;
+        };
+        offered = pick(IdcDeviceList, type) && pick(IdcMultiSampleList, wanted);
         d.ClickButton(dialog, offered ? IDOK : IDCANCEL);
     });
     Press(VK_F2);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/recording.h"
+#include "tests/doubles/recording.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
 #include "probe/probe_app.h"
@@ -36,9 +36,16 @@ protected:
     // Opens "Select Device" with F2 and picks the multisample type as a user
     // would ("none" for 0); false when the dialog does not offer it.
     bool ChooseSamples(int samples);
+    // Opens "Select Device" with F2 and picks the device type ("HAL", "REF") of the
+    // current adapter, then the multisample type; false (and Cancel) when either is
+    // not offered.
+    bool ChooseDevice(const std::string& type, int samples);
     std::vector<std::string> MessageBoxTexts() const;
 
     platform::display::HeadlessDisplay& display() { return *display_; }
+
+    // Whether the session has the machine's OpenGL driver; set before SetUp runs.
+    tessary::testing::Hardware hardware = tessary::testing::Hardware::Off;
 
     platform::TestClock clock;
     platform::d3d8::Recorder recorder;

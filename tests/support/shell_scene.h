@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/graphics_app.h"
-#include "platform/d3d8/recording.h"
-#include "platform/d3d8/standin.h"
+#include "tests/doubles/recording.h"
+#include "tests/doubles/standin.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/kernel.h"
 #include "tests/support/headless_session.h"

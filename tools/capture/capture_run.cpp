@@ -5,6 +5,7 @@
 #include "platform/display/display.h"
 #include "platform/win/kernel.h"
 #include "platform/win/user.h"
+#include "text.h"
 
 namespace capture {
 namespace {
@@ -83,9 +84,13 @@ CaptureResult RunCapture(GraphicsApp& app, platform::display::HeadlessDisplay& d
             if (live()) d.PressKey(window, VK_F2);
         });
     }
+    // Steps run one per idle turn; once the program has ended (Esc, Alt+X, Exit)
+    // the rest never run, which the count shows afterwards.
+    size_t stepsRun = 0;
     for (const Step& step : options.steps) {
         display.Then([&, step](HeadlessDisplay& d) {
             if (!live()) return;
+            ++stepsRun;
             if (step.kind == Step::Key) {
                 d.PressKey(window, step.key.virtualKey, step.key.modifiers);
             } else {
@@ -109,6 +114,18 @@ CaptureResult RunCapture(GraphicsApp& app, platform::display::HeadlessDisplay& d
     }
     if (!failure.empty()) {
         result.error = failure;
+        return result;
+    }
+    if (stepsRun < options.steps.size()) {
+        // A picture without the steps asked for would look like their result.
+        std::string left;
+        for (size_t i = stepsRun; i < options.steps.size(); ++i) {
+            left += Cat(left.empty() ? "'" : ", '", options.steps[i].given, "'");
+        }
+        result.outcome = CaptureResult::UsageError;
+        result.error = stepsRun == 0 ? Cat("the program ended before its first step; never run: ", left)
+                                     : Cat("'", options.steps[stepsRun - 1].given,
+                                           "' ends the program; the steps after it would never run: ", left);
         return result;
     }
     if (window == nullptr || !display.LastPresented(window, &result.image)) {

@@ -1,7 +1,8 @@
 // Key names of the command line, matched against accelerator table 113, and the
-// commands of menu bar 141.
+// commands of menu bar 141 by id or by name.
 #include "keys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <strings.h>
 
@@ -54,14 +55,46 @@ uint32_t ModifiersOf(BYTE accelFlags) {
     return modifiers;
 }
 
-void CollectCommands(const std::vector<platform::resources::MenuItem>& items, std::vector<uint16_t>* out) {
+// "&Invert Colours\tSpace" reads "Invert Colours"; "&&" stands for one "&".
+std::string ReadableName(const std::string& text) {
+    std::string name;
+    for (size_t i = 0; i < text.size() && text[i] != '\t'; ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') name += text[++i];
+            continue;
+        }
+        name += text[i];
+    }
+    return name;
+}
+
+void CollectCommands(const std::vector<platform::resources::MenuItem>& items, std::vector<MenuCommand>* out) {
     for (const auto& item : items) {
         if (item.flags & MF_POPUP) {
             CollectCommands(item.items, out);
-        } else if (!(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) && item.id != 0) {
-            out->push_back(static_cast<uint16_t>(item.id));
+        } else if (!(item.flags & MF_SEPARATOR) && item.id != 0) {
+            out->push_back(MenuCommand{static_cast<uint16_t>(item.id), ReadableName(item.text),
+                                       !(item.flags & (MF_GRAYED | MF_DISABLED))});
         }
     }
+}
+
+// All digits: an id, which is 0 when it is too long to be one.
+bool ParseId(const std::string& text, uint32_t* value) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    *value = text.size() <= 5 ? static_cast<uint32_t>(std::stoul(text)) : 0;
+    return true;
+}
+
+std::string EnabledNames(const std::vector<MenuCommand>& items) {
+    std::string names;
+    for (const MenuCommand& item : items) {
+        if (item.enabled) names += Cat(names.empty() ? "" : ", ", item.name, " (", std::to_string(item.id), ")");
+    }
+    return names;
 }
 
 }  // namespace
@@ -129,12 +162,59 @@ std::vector<std::string> BoundKeyNames() {
     return names;
 }
 
+std::vector<MenuCommand> MenuCommandItems() {
+    std::vector<MenuCommand> items;
+    if (const auto* menu = platform::resources::FindMenu(platform::resources::kMenuBar)) {
+        CollectCommands(menu->items, &items);
+    }
+    return items;
+}
+
 std::vector<uint16_t> MenuCommands() {
     std::vector<uint16_t> commands;
-    if (const auto* menu = platform::resources::FindMenu(platform::resources::kMenuBar)) {
-        CollectCommands(menu->items, &commands);
+    for (const MenuCommand& item : MenuCommandItems()) {
+        if (item.enabled) commands.push_back(item.id);
     }
     return commands;
+}
+
+bool ParseMenuCommand(const std::string& text, uint16_t* command, std::string* error) {
+    return ParseMenuCommand(text, MenuCommandItems(), command, error);
+}
+
+bool ParseMenuCommand(const std::string& text, const std::vector<MenuCommand>& items, uint16_t* command,
+                      std::string* error) {
+    uint32_t id = 0;
+    if (ParseId(text, &id)) {
+        const bool offered =
+            std::any_of(items.begin(), items.end(), [&](const MenuCommand& item) { return item.enabled && item.id == id; });
+        if (offered) {
+            *command = static_cast<uint16_t>(id);
+            return true;
+        }
+        *error = Cat("'", text, "' is not a command of the menu; the menu offers: ", EnabledNames(items));
+        return false;
+    }
+    std::vector<MenuCommand> found;
+    for (const MenuCommand& item : items) {
+        const bool known = std::any_of(found.begin(), found.end(), [&](const MenuCommand& f) { return f.id == item.id; });
+        if (!known && strcasecmp(item.name.c_str(), text.c_str()) == 0) found.push_back(item);
+    }
+    if (found.size() == 1 && found[0].enabled) {
+        *command = found[0].id;
+        return true;
+    }
+    if (found.size() == 1) {
+        *error = Cat("'", found[0].name, "' is greyed in the menu and cannot be chosen; the menu offers: ",
+                     EnabledNames(items));
+    } else if (found.size() > 1) {
+        std::string ids;
+        for (const MenuCommand& f : found) ids += Cat(ids.empty() ? "" : " or ", std::to_string(f.id));
+        *error = Cat("'", text, "' names more than one menu item (", ids, "); give the id: ", EnabledNames(items));
+    } else {
+        *error = Cat("'", text, "' is not an item of the menu; the menu offers: ", EnabledNames(items));
+    }
+    return false;
 }
 
 bool IsMenuCommand(uint16_t command) {

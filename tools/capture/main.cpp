@@ -7,6 +7,7 @@
 
 #include "listing.h"
 #include "options.h"
+#include "output_file.h"
 #include "platform/display/headless_display.h"
 #include "png_file.h"
 #include "probe/probe_app.h"
@@ -20,6 +21,16 @@ constexpr int ExitUsage = 2;
 int UsageError(const std::string& why) {
     std::fprintf(stderr, "tessary-capture: %s\n\n%s", why.c_str(), capture::UsageText().c_str());
     return ExitUsage;
+}
+
+// Output the user asked for that cannot be written is a failure, not a success.
+int Print(const std::string& text) {
+    std::string error;
+    if (!capture::PrintToStandardOutput(text, &error)) {
+        std::fprintf(stderr, "tessary-capture: %s\n", error.c_str());
+        return ExitFailed;
+    }
+    return 0;
 }
 
 void PrintNotices(const std::vector<std::string>& notices) {
@@ -47,10 +58,10 @@ int ListDevices(platform::display::HeadlessDisplay& display) {
         app.direct3d = nullptr;
         return ExitFailed;
     }
-    std::fputs(capture::ListDevices(app).c_str(), stdout);
+    const std::string listing = capture::ListDevices(app);
     app.direct3d->Release();
     app.direct3d = nullptr;
-    return 0;
+    return Print(listing);
 }
 
 }  // namespace
@@ -60,10 +71,7 @@ int main(int argc, char** argv) {
     capture::Options options;
     std::string error;
     if (!capture::ParseOptions(args, &options, &error)) return UsageError(error);
-    if (options.help) {
-        std::fputs(capture::UsageText().c_str(), stdout);
-        return 0;
-    }
+    if (options.help) return Print(capture::UsageText());
 
     auto owned = std::make_unique<platform::display::HeadlessDisplay>();
     platform::display::HeadlessDisplay& display = *owned;
@@ -78,10 +86,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessary-capture: rendering failed: %s\n", result.error.c_str());
         return ExitFailed;
     }
+    // The picture's name goes to standard output, unless the picture itself does.
+    const bool toStandardOutput = capture::IsStandardOutput(options.out);
     if (!capture::WritePng(options.out, result.image, &error)) {
         std::fprintf(stderr, "tessary-capture: %s\n", error.c_str());
         return ExitFailed;
     }
-    std::printf("%s\n", options.out.c_str());
-    return 0;
+    return toStandardOutput ? 0 : Print(options.out + "\n");
 }

@@ -115,20 +115,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
                     *error = Cat("'", word, "' is not a key of the program; the keys are: ", Join(BoundKeyNames()));
                     return false;
                 }
+                step.given = word;
                 parsed.steps.push_back(step);
             }
         } else if (arg == "--command") {
-            uint32_t command = 0;
+            uint16_t command = 0;
             if (!value(&text)) return false;
-            if (!ParseCount(text, &command) || command > 0xFFFF || !IsMenuCommand(static_cast<uint16_t>(command))) {
-                std::vector<std::string> ids;
-                for (uint16_t id : MenuCommands()) ids.push_back(std::to_string(id));
-                *error = Cat("'", text, "' is not a command of the menu; the menu offers: ", Join(ids));
-                return false;
-            }
+            if (!ParseMenuCommand(text, &command, error)) return false;
             Step step;
             step.kind = Step::Command;
-            step.command = static_cast<uint16_t>(command);
+            step.command = command;
+            step.given = Cat("--command ", text);
             parsed.steps.push_back(step);
         } else if (arg == "--out") {
             if (!value(&text)) return false;
@@ -150,9 +147,32 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     return true;
 }
 
+namespace {
+
+// The enabled menu items, two to a line: name and id.
+std::string MenuItemTable() {
+    std::string table;
+    int column = 0;
+    for (const MenuCommand& item : MenuCommandItems()) {
+        if (!item.enabled) continue;
+        std::string cell = Cat(item.name, " ", std::string(item.name.size() < 17 ? 17 - item.name.size() : 1, ' '),
+                               std::to_string(item.id));
+        if (column == 0) {
+            table += Cat("                       ", cell);
+        } else {
+            table += Cat("      ", cell, "\n");
+        }
+        column = 1 - column;
+    }
+    if (column == 1) table += "\n";
+    return table;
+}
+
+}  // namespace
+
 std::string UsageText() {
-    return "usage: tessary-capture [--samples N] [--device ref|hal] [--adapter N] [--fullscreen WxH]\n"
-           "                       [--keys \"KEY KEY ...\"] [--command ID]... [--out FILE.png]\n"
+    return Cat("usage: tessary-capture [--samples N] [--device ref|hal] [--adapter N] [--fullscreen WxH]\n"
+           "                       [--keys \"KEY KEY ...\"] [--command ITEM]... [--out FILE.png]\n"
            "                       [--list-devices] [--help]\n"
            "\n"
            "Runs the sample-pattern probe on the headless display and writes the frame it\n"
@@ -167,15 +187,19 @@ std::string UsageText() {
            "  --keys \"KEY ...\"   keys pressed after start-up, separated by blanks: H I M Space Up\n"
            "                     Down Left Right F2 Esc, with Shift+ or Alt+ in front where the\n"
            "                     program binds them (Shift+Left, Alt+Enter)\n"
-           "  --command ID       menu command chosen after start-up, for example 40011 (32x32 grid);\n"
-           "                     may be repeated\n"
-           "  --out FILE.png     the picture to write (default tessary.png)\n"
+           "  --command ITEM     a menu item chosen after start-up, by its name (case does not\n"
+           "                     matter; quote names with blanks) or its id; may be repeated:\n",
+           MenuItemTable(),
+           "  --out FILE.png     the picture to write (default tessary.png); - for standard output.\n"
+           "                     A file is replaced whole (keeping its mode) once the picture is\n"
+           "                     complete; a device or FIFO is written as it is\n"
            "  --list-devices     print adapters, devices, fullscreen modes and multisample types\n"
            "  --help             print this text\n"
            "\n"
            "The device choice comes first; then keys and commands run in command-line order,\n"
-           "each followed by the frame it asks for.\n"
-           "Exit status: 0 picture written, 1 rendering or writing failed, 2 usage error.\n";
+           "each followed by the frame it asks for; a step that ends the program (Esc, Alt+X,\n"
+           "Exit) may only come last.\n"
+           "Exit status: 0 picture written, 1 rendering or writing failed, 2 usage error.\n");
 }
 
 }  // namespace capture

@@ -20,6 +20,7 @@ struct Step {
     enum Kind { Key, Command } kind = Key;
     KeyStroke key;        // Key
     uint16_t command = 0; // Command
+    std::string given;    // as given on the command line, for messages
 };
 
 // A fullscreen mode as the user names it: WxH, or WxHxBITS.

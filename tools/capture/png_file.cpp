@@ -1,16 +1,13 @@
-// PNG output through libpng, written to a temporary file and renamed into place.
+// PNG output: encoded in memory by libpng, then written where the command line says.
 #include "png_file.h"
 
+#include "output_file.h"
 #include "text.h"
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace capture {
@@ -29,9 +26,17 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Encodes into an open file; false with the reason in `error`. Kept free of C++
-// objects with destructors, since libpng leaves through longjmp.
-bool Encode(FILE* file, const platform::display::Image& image, const std::vector<png_bytep>& rows, std::string* error) {
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+// Encodes into `out`; false with the reason in `error`. Kept free of C++ objects
+// with destructors, since libpng leaves through longjmp.
+bool Encode(std::vector<uint8_t>* out, const platform::display::Image& image, const std::vector<png_bytep>& rows,
+            std::string* error) {
     PngErrorState state;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
     if (png == nullptr) {
@@ -49,7 +54,7 @@ bool Encode(FILE* file, const platform::display::Image& image, const std::vector
         *error = state.message;
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, AppendBytes, FlushNothing);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -57,12 +62,6 @@ bool Encode(FILE* file, const platform::display::Image& image, const std::vector
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -86,45 +85,13 @@ bool WritePng(const std::string& path, const platform::display::Image& image, st
         }
     }
 
-    std::string temporary = Cat(DirectoryOf(path), "/.tessary-capture-XXXXXX");
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        *error = Cat("cannot write ", path, ": ", std::strerror(errno));
+    std::vector<uint8_t> encoded;
+    std::string reason;
+    if (!Encode(&encoded, image, rows, &reason)) {
+        *error = Cat("cannot encode the picture: ", reason);
         return false;
     }
-    temporary = name.data();
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        *error = Cat("cannot write ", path, ": ", std::strerror(errno));
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
-    std::string encodeError;
-    bool ok = Encode(file, image, rows, &encodeError);
-    if (!ok) *error = Cat("cannot write ", path, ": ", encodeError);
-    if (std::fflush(file) != 0 && ok) {
-        *error = Cat("cannot write ", path, ": ", std::strerror(errno));
-        ok = false;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        *error = Cat("cannot write ", path, ": ", std::strerror(errno));
-        ok = false;
-    }
-    // A file made by mkstemp is private; a picture is for everyone to read.
-    if (ok) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(temporary.c_str(), 0666 & ~mask);
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = Cat("cannot write ", path, ": ", std::strerror(errno));
-        ok = false;
-    }
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    return WriteOutput(path, encoded, error);
 }
 
 }  // namespace capture

@@ -7,9 +7,9 @@
 
 namespace capture {
 
-// Writes `image` (0x00RRGGBB pixels) as an 8-bit RGB PNG. The picture is written
-// to a temporary file in the same directory and renamed over `path` only when it
-// is complete, so a failure leaves no partial file. False with the reason in `error`.
+// Writes `image` (0x00RRGGBB pixels) as an 8-bit RGB PNG to `path` by the rules of
+// WriteOutput: a file is replaced whole, so a failure leaves no partial file; "-"
+// is standard output. False with the reason in `error`.
 bool WritePng(const std::string& path, const platform::display::Image& image, std::string* error);
 
 }  // namespace capture

@@ -36,17 +36,6 @@ D3DCOLOR ToD3DColor(Colour c) {
     return (D3DCOLOR(c.a) << 24) | (D3DCOLOR(c.r) << 16) | (D3DCOLOR(c.g) << 8) | D3DCOLOR(c.b);
 }
 
-uint32_t BytesPerPixel(D3DFORMAT format) {
-    switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: return 4;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A4R4G4B4: return 2;
-    default: return 0;
-    }
-}
-
 uint8_t ExpandChannel(uint32_t value, uint32_t bits) {
     switch (bits) {
     case 1: return value ? 255 : 0;

@@ -1,4 +1,4 @@
-// Pixel formats of the reference device: bytes per pixel, decoding a texel to 8-bit
+// Pixel formats of the reference device: decoding a texel to 8-bit
 // channels (narrow channels expand exactly by bit replication, so 4-bit 0xF is 255
 // and 5-bit 0x1F is 255) and reducing 8-bit channels to a render target's precision,
 // rounded or with an ordered 4x4 dither.
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/formats.h"
 
 namespace platform::d3d8::ref {
 
@@ -20,9 +21,6 @@ struct Colour {
 
 Colour FromD3DColor(D3DCOLOR c);
 D3DCOLOR ToD3DColor(Colour c);
-
-// Bytes per texel or pixel; 0 for formats the device does not store.
-uint32_t BytesPerPixel(D3DFORMAT format);
 
 // Decodes the texel at `texel` (little-endian bytes of `format`). Formats without an
 // alpha channel decode with alpha 255.

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/d3d8/core/resources.h"
 #include "platform/d3d8/ref/fast_path.h"
 #include "platform/d3d8/ref/pixel_shading.h"
 #include "platform/d3d8/ref/raster_settings.h"
-#include "platform/d3d8/ref/resources.h"
 
 namespace platform::d3d8::ref {
 namespace {

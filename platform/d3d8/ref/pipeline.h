@@ -19,7 +19,7 @@
 #include "platform/d3d8/ref/rasterizer.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/sampler.h"
-#include "platform/d3d8/ref/state.h"
+#include "platform/d3d8/core/state.h"
 #include "platform/d3d8/ref/texture_stages.h"
 #include "platform/d3d8/ref/vertex_processing.h"
 

@@ -37,15 +37,6 @@ SetupTriangle MakeSetupTriangle(const std::array<int64_t, 3>& x, const std::arra
     return t;
 }
 
-uint64_t VertexCountFor(D3DPRIMITIVETYPE type, uint64_t count) {
-    if (count == 0) return 0;
-    switch (type) {
-    case D3DPT_TRIANGLELIST: return 3 * count;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count + 2;
-    default: return 0;
-    }
-}
 
 AssembledTriangle AssembleTriangle(D3DPRIMITIVETYPE type, uint32_t index) {
     switch (type) {

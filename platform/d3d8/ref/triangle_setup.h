@@ -33,9 +33,6 @@ struct AssembledTriangle {
     uint32_t flat;
 };
 
-// Number of vertices `count` primitives of `type` read; 0 for types that are not triangles.
-uint64_t VertexCountFor(D3DPRIMITIVETYPE type, uint64_t count);
-
 // Triangle `index` of a list, strip or fan.
 AssembledTriangle AssembleTriangle(D3DPRIMITIVETYPE type, uint32_t index);
 

@@ -1,5 +1,6 @@
-// Vertex processing: decodes fixed-function vertex formats (FVF codes) and turns the
-// vertices of a draw into clip-space positions with their attributes.
+// Vertex processing: turns the vertices of a draw, laid out as their fixed-function
+// vertex format says (platform/d3d8/core/vertex_format.h), into clip-space positions
+// with their attributes.
 //
 // Positions of D3DFVF_XYZ (and the XYZB blend-weight forms, whose weights are
 // skipped) are row vectors multiplied by world, view and projection, in double
@@ -21,28 +22,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d8/core/vertex_format.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace platform::d3d8::ref {
 
-constexpr uint32_t kMaxTexCoordSets = 8;
 constexpr uint32_t kMaxAttributes = 8 + 2 * kMaxTexCoordSets;  // diffuse, specular, texture coordinates
-
-struct VertexLayout {
-    DWORD fvf = 0;
-    uint32_t size = 0;  // bytes of one vertex
-    bool preTransformed = false;
-    bool hasDiffuse = false;
-    bool hasSpecular = false;
-    uint32_t diffuseOffset = 0;
-    uint32_t specularOffset = 0;
-    uint32_t texCoordSets = 0;
-    std::array<uint32_t, kMaxTexCoordSets> texOffset{};
-    std::array<uint32_t, kMaxTexCoordSets> texComponents{};
-};
-
-// Decodes a vertex format; false when it has no position or bits this device does not know.
-bool DecodeVertexFormat(DWORD fvf, VertexLayout* layout);
 
 // Where each attribute lives in ProcessedVertex::attr: diffuse r, g, b, a at 0..3,
 // specular at 4..7, texture set k's u, v at 8 + 2k.

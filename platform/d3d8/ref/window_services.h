@@ -1,40 +1,21 @@
-// What the reference device needs of the window system: whether its focus window is
-// minimised or has the focus (a fullscreen device is lost otherwise), making a window
-// fullscreen, a window's client size, presenting a picture into a window and the
-// desktop mode of an adapter's monitor.
-//
-// DefaultWindowServices() answers through platform/win and platform/display. A device
-// created with other services (tests that drive focus and minimising themselves, for
-// example) uses those instead; they must outlive the device.
+// Creating a reference device with chosen window services. The services themselves
+// belong to every device (platform/d3d8/core/window_services.h); their names stay
+// reachable here for the reference device's callers.
 #pragma once
 
-#include <cstdint>
-
+#include "platform/d3d8/core/refusal.h"
+#include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/display/display.h"
 
 namespace platform::d3d8::ref {
 
-class WindowServices {
-public:
-    virtual bool IsMinimised(HWND window) = 0;
-    virtual bool HasFocus(HWND window) = 0;
-    virtual void SetFullscreen(HWND window, bool fullscreen, uint32_t width, uint32_t height) = 0;
-    // False when the window does not exist.
-    virtual bool ClientSize(HWND window, uint32_t* width, uint32_t* height) = 0;
-    virtual void Present(HWND window, const display::Image& image) = 0;
-    // False when the adapter has no monitor.
-    virtual bool DesktopMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
+using platform::d3d8::DefaultWindowServices;
+using platform::d3d8::WindowServices;
 
-protected:
-    ~WindowServices() = default;
-};
-
-WindowServices& DefaultWindowServices();
-
-// Creates a reference device that uses `services` (see CreateDevice in ref_device.h).
+// Creates a reference device that uses `services` (see CreateDevice in ref_device.h);
+// on failure `refusal`, when given, names the check that refused.
 HRESULT CreateDeviceWithServices(IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
                                  D3DPRESENT_PARAMETERS* params, WindowServices& services,
-                                 IDirect3DDevice8** device);
+                                 IDirect3DDevice8** device, Refusal* refusal = nullptr);
 
 }  // namespace platform::d3d8::ref

@@ -1,0 +1,39 @@
+#include "platform/d3d8/core/create_device.h"
+
+#include "platform/d3d8/core/device.h"
+#include "platform/d3d8/core/present_parameters.h"
+
+namespace platform::d3d8 {
+namespace {
+
+HRESULT Refused(Refusal* out, Refusal reason, HRESULT result) {
+    if (out) *out = reason;
+    return result;
+}
+
+}  // namespace
+
+HRESULT CreateDeviceWithBackend(std::unique_ptr<Backend> backend, IDirect3D8* direct3d, UINT adapter,
+                                HWND focusWindow, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* params,
+                                WindowServices& services, IDirect3DDevice8** device, Refusal* refusal) {
+    if (!device || !backend) return Refused(refusal, Refusal::NullArgument, D3DERR_INVALIDCALL);
+    *device = nullptr;
+    // Exactly one kind of vertex processing.
+    const DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
+                                              D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
+    if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+        processing != D3DCREATE_MIXED_VERTEXPROCESSING)
+        return Refused(refusal, Refusal::VertexProcessing, D3DERR_INVALIDCALL);
+    if (!params) return Refused(refusal, Refusal::NullArgument, D3DERR_INVALIDCALL);
+    D3DPRESENT_PARAMETERS completed = *params;
+    Refusal reason = Refusal::None;
+    if (HRESULT hr = CompleteParameters(*backend, services, focusWindow, &completed, &reason); FAILED(hr))
+        return Refused(refusal, reason, hr);
+    if (HRESULT hr = backend->CreateTarget(TargetFor(completed)); FAILED(hr))
+        return Refused(refusal, Refusal::TargetCreation, hr);
+    *params = completed;
+    *device = new Device(std::move(backend), direct3d, adapter, focusWindow, behaviorFlags, completed, services);
+    return D3D_OK;
+}
+
+}  // namespace platform::d3d8

@@ -1,0 +1,42 @@
+// The device's pixel formats on OpenGL. Back buffers live in renderbuffers of the
+// closest colour-renderable format (formats without alpha keep their alpha at one, so
+// destination alpha reads as opaque); read back, each channel is widened to 8 bits by
+// bit replication, as the reference device does. Textures are decoded to 8-bit
+// channels the same way and stored as RGBA8, so the driver samples exactly the texel
+// values the reference device samples.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+
+namespace platform::d3d8::gl {
+
+struct TargetFormat {
+    uint32_t internalFormat = 0;  // 0: not a back-buffer format here
+    bool hasAlpha = false;
+    uint32_t readFormat = 0;  // glReadPixels format and type of the stored bits
+    uint32_t readType = 0;
+    uint32_t readBytes = 0;   // bytes per pixel read back
+};
+
+// The GL form of a back-buffer format; internalFormat 0 for formats this device has no target for.
+TargetFormat TargetFormatOf(D3DFORMAT format);
+
+// The back-buffer formats the device may offer, before asking the driver.
+const std::vector<D3DFORMAT>& CandidateTargetFormats();
+
+// True for the texture formats the device stores (A4R4G4B4, A8R8G8B8, X8R8G8B8, R5G6B5).
+bool IsStoredTextureFormat(D3DFORMAT format);
+// Bytes per texel of a texture or back-buffer format; 0 for others.
+uint32_t BytesPerPixel(D3DFORMAT format);
+
+// Decodes `width` texels of `format` at `row` into RGBA8 bytes at `out`
+// (4 * width bytes); alpha 255 for formats without alpha.
+void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* out);
+
+// Turns one pixel read back from a target of `format` into 0x00RRGGBB.
+uint32_t ReadBackPixel(D3DFORMAT format, const uint8_t* pixel);
+
+}  // namespace platform::d3d8::gl

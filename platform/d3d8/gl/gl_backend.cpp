@@ -1,0 +1,135 @@
+#include "platform/d3d8/gl/gl_backend.h"
+
+#include "platform/d3d8/gl/formats.h"
+#include "platform/d3d8/gl/hal_device.h"
+
+namespace platform::d3d8::gl {
+
+std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
+    std::unique_ptr<GlBackend> backend(new GlBackend());
+    backend->context_ = Context::Create(error);
+    if (!backend->context_) return nullptr;
+    backend->renderer_ = std::make_unique<Renderer>();
+    return backend;
+}
+
+GlBackend::~GlBackend() { DropContext(); }
+
+void GlBackend::DropContext() {
+    // GL objects go with their context, so the context must be current for them.
+    if (context_ && context_->MakeCurrent()) {
+        textures_.clear();
+        renderer_.reset();
+    } else {
+        // A context that cannot be made current any more takes its objects with it;
+        // the wrappers must not delete names in whatever context is current.
+        for (auto& [texture, copy] : textures_) (void)copy.texture.release();
+        textures_.clear();
+        (void)renderer_.release();
+    }
+    context_.reset();
+}
+
+bool GlBackend::Current() { return context_ && !lostByTest_ && context_->MakeCurrent(); }
+
+void GlBackend::GetCaps(UINT adapter, D3DCAPS8* caps) { gl::GetCaps(adapter, caps); }
+bool GlBackend::IsBackBufferFormat(D3DFORMAT format) { return gl::IsBackBufferFormat(format); }
+bool GlBackend::IsMultiSampleType(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
+    return gl::IsMultiSampleType(format, type);
+}
+bool GlBackend::IsTextureFormat(D3DFORMAT format) { return gl::IsTextureFormat(format); }
+
+HRESULT GlBackend::CreateTarget(const TargetDesc& desc) {
+    if (Lost()) {
+        // The lost context's objects are gone; start again in a new one.
+        DropContext();
+        lostByTest_ = false;
+        std::string error;
+        context_ = Context::Create(&error);
+        if (!context_) return D3DERR_NOTAVAILABLE;
+        renderer_ = std::make_unique<Renderer>();
+    }
+    if (!Current()) return D3DERR_NOTAVAILABLE;
+    desc_ = desc;
+    return renderer_->Allocate(desc.width, desc.height, desc.format, desc.multiSample) ? D3D_OK
+                                                                                        : D3DERR_OUTOFVIDEOMEMORY;
+}
+
+void GlBackend::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
+    if (Current()) renderer_->Clear(rects, count, colour);
+}
+
+HRESULT GlBackend::Draw(const DrawCall& call) {
+    if (!Current()) return D3D_OK;  // a lost device draws nothing, as the core expects
+    StageTextures stages{};
+    for (uint32_t i = 0; i < kStages; ++i) {
+        const Texture* texture = call.state->texture[i];
+        if (!texture || texture->LevelCount() == 0) continue;
+        TextureCopy& copy = textures_[texture];
+        if (!copy.texture) {
+            copy.texture =
+                std::make_unique<GlTexture>(texture->LevelWidth(0), texture->LevelHeight(0), texture->Format());
+            copy.version = texture->LevelVersion(0) + 1;  // never equal: the first use uploads
+        }
+        if (copy.version != texture->LevelVersion(0)) {
+            copy.texture->Changed();
+            copy.version = texture->LevelVersion(0);
+        }
+        stages[i] = StageTexture{copy.texture.get(), texture->LevelBits(0), texture->LevelPitch(0)};
+    }
+    return renderer_->Draw(*call.state, *call.layout, stages, call.type, call.primitiveCount, call.vertices,
+                           call.stride);
+}
+
+void GlBackend::Resolve(display::Image* image) {
+    if (Current()) {
+        renderer_->ReadBack(image);
+        return;
+    }
+    image->width = desc_.width;
+    image->height = desc_.height;
+    image->pixels.assign(size_t(desc_.width) * desc_.height, 0);
+}
+
+bool GlBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
+    if (!Current()) return false;
+    const Target& target = renderer_->BackBuffer();
+    if (x >= target.Width() || y >= target.Height()) return false;
+    std::vector<uint8_t> bits;
+    const_cast<Target&>(target).ReadSampleBits(x, y, &bits);
+    const TargetFormat gl = TargetFormatOf(target.Format());
+    samples->format = target.Format();
+    samples->colours.clear();
+    samples->raw.clear();
+    for (size_t at = 0; at + gl.readBytes <= bits.size(); at += gl.readBytes) {
+        const uint8_t* p = bits.data() + at;
+        const uint32_t rgb = ReadBackPixel(target.Format(), p);
+        uint32_t raw = 0;
+        uint32_t alpha = 0xff;
+        if (gl.readBytes == 4) {
+            raw = (uint32_t(p[3]) << 24) | rgb;
+            if (target.Format() == D3DFMT_A8R8G8B8) {
+                alpha = p[3];
+            } else {
+                raw &= 0x00ffffffu;
+            }
+        } else {
+            raw = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+            if (target.Format() == D3DFMT_X1R5G5B5) raw &= 0x7fffu;
+        }
+        samples->colours.push_back((alpha << 24) | rgb);
+        samples->raw.push_back(raw);
+    }
+    return true;
+}
+
+std::vector<DriverSamplePosition> GlBackend::TargetSamplePositions() const {
+    const DriverFacts* facts = Driver();
+    if (desc_.multiSample == D3DMULTISAMPLE_NONE || !facts) return {DriverSamplePosition{0, 0}};
+    const auto found = facts->samplePositions.find(uint32_t(desc_.multiSample));
+    return found == facts->samplePositions.end() ? std::vector<DriverSamplePosition>{} : found->second;
+}
+
+bool GlBackend::Lost() { return lostByTest_ || !context_ || context_->Lost(); }
+
+}  // namespace platform::d3d8::gl

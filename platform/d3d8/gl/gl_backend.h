@@ -1,0 +1,66 @@
+// The hardware device's backend: the back buffer and every draw on the system's
+// OpenGL driver (renderer.h), in a context of its own (context.h).
+//
+// Textures keep their bytes in the core; the backend keeps a GL copy of level 0 of
+// each texture it has drawn with and uploads it again when the level's version has
+// changed. A context the driver loses makes the backend lost; CreateTarget (on
+// Reset) makes a new context, and everything the old one held is made again on use.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/d3d8/backend.h"
+#include "platform/d3d8/gl/context.h"
+#include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/gl/renderer.h"
+#include "platform/d3d8/gl/texture.h"
+
+namespace platform::d3d8::gl {
+
+class GlBackend final : public Backend {
+public:
+    // A backend with a working context, or null with the reason in `error`.
+    static std::unique_ptr<GlBackend> Create(std::string* error);
+    ~GlBackend() override;
+
+    void GetCaps(UINT adapter, D3DCAPS8* caps) override;
+    bool IsBackBufferFormat(D3DFORMAT format) override;
+    bool IsMultiSampleType(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) override;
+    bool IsTextureFormat(D3DFORMAT format) override;
+
+    HRESULT CreateTarget(const TargetDesc& desc) override;
+    void Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) override;
+    HRESULT Draw(const DrawCall& call) override;
+    void Resolve(display::Image* image) override;
+    bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
+    bool Lost() override;
+
+    // Where the driver puts the samples of a pixel of the target, in its sample order
+    // (bit i of D3DRS_MULTISAMPLEMASK is sample i), in device positions; one at the
+    // centre without multisampling.
+    std::vector<DriverSamplePosition> TargetSamplePositions() const;
+
+    // For tests: behave as if the driver had reset the context.
+    void LoseContext() { lostByTest_ = true; }
+    size_t ProgramCount() const { return renderer_ ? renderer_->Programs().Size() : 0; }
+
+private:
+    struct TextureCopy {
+        std::unique_ptr<GlTexture> texture;
+        uint64_t version = 0;
+    };
+
+    GlBackend() = default;
+    bool Current();
+    void DropContext();
+
+    std::unique_ptr<Context> context_;
+    std::unique_ptr<Renderer> renderer_;
+    std::map<const Texture*, TextureCopy> textures_;
+    TargetDesc desc_;
+    bool lostByTest_ = false;
+};
+
+}  // namespace platform::d3d8::gl

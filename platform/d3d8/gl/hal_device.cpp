@@ -1,0 +1,75 @@
+// The hardware device's answers and its creation.
+#include "platform/d3d8/gl/hal_device.h"
+
+#include "platform/d3d8/core/create_device.h"
+#include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/gl/formats.h"
+#include "platform/d3d8/gl/gl_backend.h"
+#include "platform/d3d8/inspect.h"
+#include "platform/d3d8/ref/ref_device.h"
+
+namespace platform::d3d8::gl {
+namespace {
+
+GlBackend* HardwareBackend(IDirect3DDevice8* device) { return dynamic_cast<GlBackend*>(BackendOf(device)); }
+
+}  // namespace
+
+bool Usable() { return Driver() != nullptr; }
+
+void GetCaps(UINT adapter, D3DCAPS8* caps) {
+    // The device emulates the same fixed-function subset as the reference device
+    // (the same stages, blending, addressing and filters), so it starts from those
+    // caps and differs where the driver does the work.
+    ref::GetCaps(adapter, caps);
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->AdapterOrdinal = adapter;
+    caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
+    const DriverFacts* facts = Driver();
+    const DWORD side = facts ? DWORD(facts->maxTextureSize) : 0;
+    caps->MaxTextureWidth = side;
+    caps->MaxTextureHeight = side;
+    caps->MaxTextureAspectRatio = side;
+    // Nothing is claimed about how far outside the viewport the driver draws unclipped.
+    caps->GuardBandLeft = caps->GuardBandTop = caps->GuardBandRight = caps->GuardBandBottom = 0;
+}
+
+bool IsBackBufferFormat(D3DFORMAT format) {
+    const DriverFacts* facts = Driver();
+    return facts && facts->Target(format) != nullptr;
+}
+
+bool IsMultiSampleType(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
+    const DriverFacts* facts = Driver();
+    return facts && facts->OffersSamples(format, type == D3DMULTISAMPLE_NONE ? 0 : uint32_t(type));
+}
+
+bool IsTextureFormat(D3DFORMAT format) { return Usable() && IsStoredTextureFormat(format); }
+
+HRESULT CreateDevice(IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
+                     D3DPRESENT_PARAMETERS* params, WindowServices& services, IDirect3DDevice8** device,
+                     Refusal* refusal) {
+    if (device) *device = nullptr;
+    if (!Usable()) return D3DERR_NOTAVAILABLE;
+    std::string error;
+    std::unique_ptr<GlBackend> backend = GlBackend::Create(&error);
+    if (!backend) return D3DERR_NOTAVAILABLE;
+    return CreateDeviceWithBackend(std::move(backend), direct3d, adapter, focusWindow, behaviorFlags, params,
+                                   services, device, refusal);
+}
+
+bool IsHardwareDevice(IDirect3DDevice8* device) { return HardwareBackend(device) != nullptr; }
+
+bool LoseContext(IDirect3DDevice8* device) {
+    GlBackend* backend = HardwareBackend(device);
+    if (!backend) return false;
+    backend->LoseContext();
+    return true;
+}
+
+size_t ProgramCount(IDirect3DDevice8* device) {
+    GlBackend* backend = HardwareBackend(device);
+    return backend ? backend->ProgramCount() : 0;
+}
+
+}  // namespace platform::d3d8::gl

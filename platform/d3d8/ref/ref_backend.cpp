@@ -1,0 +1,47 @@
+#include "platform/d3d8/ref/ref_backend.h"
+
+#include "platform/d3d8/ref/ref_device.h"
+#include "platform/d3d8/ref/resolve.h"
+
+namespace platform::d3d8::ref {
+
+void RefBackend::GetCaps(UINT adapter, D3DCAPS8* caps) { ref::GetCaps(adapter, caps); }
+
+bool RefBackend::IsBackBufferFormat(D3DFORMAT format) { return ref::IsBackBufferFormat(format); }
+
+bool RefBackend::IsMultiSampleType(D3DFORMAT, D3DMULTISAMPLE_TYPE type) { return ref::IsMultiSampleType(type); }
+
+bool RefBackend::IsTextureFormat(D3DFORMAT format) { return ref::IsTextureFormat(format); }
+
+HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
+    AllocateTarget(&target_, desc.width, desc.height, desc.format, desc.multiSample);
+    return D3D_OK;
+}
+
+void RefBackend::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
+    for (size_t i = 0; i < count; ++i) ClearRect(&target_, rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1, colour);
+}
+
+HRESULT RefBackend::Draw(const DrawCall& call) {
+    DrawSetup setup;
+    if (HRESULT hr = BuildDrawSetup(*call.state, target_, &setup); FAILED(hr)) return hr;
+    RunDraw(setup, call.type, call.primitiveCount, call.vertices, call.stride, &target_, &scratch_);
+    return D3D_OK;
+}
+
+void RefBackend::Resolve(display::Image* image) { ResolveTarget(target_, image); }
+
+bool RefBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
+    if (x >= target_.width || y >= target_.height) return false;
+    samples->format = target_.format;
+    samples->colours.clear();
+    samples->raw.clear();
+    const Colour* pixel = target_.Pixel(x, y);
+    for (uint32_t i = 0; i < target_.samples; ++i) {
+        samples->colours.push_back(ToD3DColor(pixel[i]));
+        samples->raw.push_back(EncodeRaw(target_.format, pixel[i]));
+    }
+    return true;
+}
+
+}  // namespace platform::d3d8::ref

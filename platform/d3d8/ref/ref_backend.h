@@ -1,0 +1,34 @@
+// The reference device's backend: its back buffer in system memory, drawn by the
+// pipeline (pipeline.h), cleared, resolved and read sample by sample. It is never lost.
+#pragma once
+
+#include <memory>
+
+#include "platform/d3d8/backend.h"
+#include "platform/d3d8/ref/pipeline.h"
+#include "platform/d3d8/ref/render_target.h"
+
+namespace platform::d3d8::ref {
+
+class RefBackend final : public Backend {
+public:
+    void GetCaps(UINT adapter, D3DCAPS8* caps) override;
+    bool IsBackBufferFormat(D3DFORMAT format) override;
+    bool IsMultiSampleType(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) override;
+    bool IsTextureFormat(D3DFORMAT format) override;
+
+    HRESULT CreateTarget(const TargetDesc& desc) override;
+    void Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) override;
+    HRESULT Draw(const DrawCall& call) override;
+    void Resolve(display::Image* image) override;
+    bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
+    bool Lost() override { return false; }
+
+    const RenderTarget& Target() const { return target_; }
+
+private:
+    RenderTarget target_;
+    DrawScratch scratch_;
+};
+
+}  // namespace platform::d3d8::ref
