@@ -169,8 +169,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     FrontEndVertices& fv = scratch.vertices;
     fv.Reserve(local);
     const FrontEndSetup fe{&s.layout, &s.transform, &s.clip};
-    RunFrontEnd(fe, d.data + size_t(first) * d.stride, d.stride, run, &fv, 0);
-    if (fan) RunFrontEnd(fe, d.data, d.stride, 1, &fv, run);
+    const FrontEndLevel level = BestFrontEndLevel();
+    RunFrontEnd(level, fe, d.data + size_t(first) * d.stride, d.stride, run, &fv, 0);
+    if (fan) RunFrontEnd(level, fe, d.data, d.stride, 1, &fv, run);
     auto slot = [&](uint32_t vertex) { return fan && vertex == 0 ? run : vertex - first; };
     if (d.keepVertices) scratch.owned.assign(local, kNoVertex);
 

@@ -35,14 +35,17 @@ struct FrontEndSetup {
     const ClipSetup* clip = nullptr;
 };
 
-// The instruction sets the front end has a version for; Best() is the widest the
-// processor offers.
+// The instruction sets the front end has a version for: the scalar stages one
+// vertex at a time, and vector kernels for SSE2 (every x86-64 processor), AVX2 and
+// AVX-512. BestFrontEndLevel() is the widest the processor offers.
 enum class FrontEndLevel { Scalar, Sse2, Avx2, Avx512 };
+bool ProcessorOffers(FrontEndLevel level);
 FrontEndLevel BestFrontEndLevel();
 
 // Processes the `count` vertices at `data` (`stride` bytes apart) into entries
-// [at, at + count) of `out`, which must have room for them.
-void RunFrontEnd(const FrontEndSetup& setup, const uint8_t* data, uint32_t stride, uint32_t count,
-                 FrontEndVertices* out, size_t at);
+// [at, at + count) of `out`, which must have room for them, with the kernel of
+// `level` (which the processor must offer). Every level gives the same values.
+void RunFrontEnd(FrontEndLevel level, const FrontEndSetup& setup, const uint8_t* data, uint32_t stride,
+                 uint32_t count, FrontEndVertices* out, size_t at);
 
 }  // namespace platform::d3d8::ref
