@@ -4,6 +4,9 @@
 // sample position (of the samples the draw's mask keeps) yields no fragment, so
 // dropping its triangle changes nothing. The probe's triangles are far smaller than
 // a pixel and most of them end here.
+//
+// The same test names the samples a pixel's coverage needs to look at
+// (Candidates): the others cannot lie in the box.
 #pragma once
 
 #include <array>
@@ -17,23 +20,35 @@ class SampleBoxTest {
 public:
     explicit SampleBoxTest(const RasterConfig& config);
 
-    // True when some kept sample position lies in [xMin, xMax] x [yMin, yMax]
-    // (snapped units, 1/256 pixel).
-    bool MayCover(int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) const {
-        if (keep_ == 0) return false;
+    // The samples of the rasterizer's pattern whose offset within a pixel lies in
+    // the box's ranges of x and y (snapped units, 1/256 pixel): every sample position
+    // inside [xMin, xMax] x [yMin, yMax] is among them.
+    uint32_t Candidates(int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) const {
         // Sample positions lie on the 1/16 pixel lattice: q = 16 * pixel + offset.
         const int64_t qx0 = -((-xMin) >> 4), qx1 = xMax >> 4;
         const int64_t qy0 = -((-yMin) >> 4), qy1 = yMax >> 4;
-        if (qx1 < qx0 || qy1 < qy0) return false;
-        const uint32_t mx = qx1 - qx0 >= 15 ? 0xffffu : byColumn_[size_t(qx0 & 15)][size_t(qx1 - qx0)];
-        const uint32_t my = qy1 - qy0 >= 15 ? 0xffffu : byRow_[size_t(qy0 & 15)][size_t(qy1 - qy0)];
-        return (mx & my & keep_) != 0;
+        if (qx1 < qx0 || qy1 < qy0) return 0;
+        const Tables& t = *tables_;
+        const uint32_t mx = qx1 - qx0 >= 15 ? t.all : t.byColumn[size_t(qx0 & 15)][size_t(qx1 - qx0)];
+        const uint32_t my = qy1 - qy0 >= 15 ? t.all : t.byRow[size_t(qy0 & 15)][size_t(qy1 - qy0)];
+        return mx & my;
     }
 
+    // True when some kept sample position lies in the box.
+    bool MayCover(int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) const {
+        return (Candidates(xMin, xMax, yMin, yMax) & keep_) != 0;
+    }
+
+    // One table per pattern, made once.
+    struct Tables {
+        // [first][span]: the samples whose offset, modulo 16, lies in first .. first + span.
+        std::array<std::array<uint16_t, 16>, 16> byColumn{};
+        std::array<std::array<uint16_t, 16>, 16> byRow{};
+        uint32_t all = 0;  // every sample of the pattern
+    };
+
 private:
-    // [first][span]: the samples whose offset, modulo 16, lies in first .. first + span.
-    std::array<std::array<uint16_t, 16>, 16> byColumn_{};
-    std::array<std::array<uint16_t, 16>, 16> byRow_{};
+    const Tables* tables_;
     uint32_t keep_ = 0;  // samples of the pattern that can reach the sink
 };
 

@@ -1,30 +1,30 @@
 #include "platform/d3d8/ref/fast_path.h"
 
 #include <algorithm>
-#include <span>
 
 #include "platform/d3d8/ref/pixel_shading.h"
 #include "platform/d3d8/ref/raster_settings.h"
+#include "platform/d3d8/ref/tile_rasterizer.h"
 #include "platform/d3d8/ref/triangle_setup.h"
 
 namespace platform::d3d8::ref {
 namespace {
 
 constexpr uint32_t kNoVertex = ~0u;
-constexpr int64_t kPixel = 256;
-constexpr int64_t kSampleUnit = 16;
 // Batches are no smaller than this many primitives, so that handing them out
 // costs little beside the work.
 constexpr uint32_t kMinBatchPrimitives = 512;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// Stand-ins for a triangle's three corners while it is set up: setup only passes
+// its vertices through, and the corner a set-up triangle names says which vertex it is.
+const ProcessedVertex kCorner[3];
 
 // The fragment sink of one draw in one tile: the scalar path's pixel stages.
-class TileSink final : public FragmentSink {
+class TileSink {
 public:
     TileSink(const DrawSetup& setup, RenderTarget* target) : s_(setup), target_(target) {}
 
-    void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3], uint32_t mask) override {
+    void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3], uint32_t mask) {
         Colour colour;
         if (!ShadePixel(s_, t, centre, &colour)) return;
         MergeSamples(s_.merge, colour, target_->Pixel(uint32_t(x), uint32_t(y)), target_->samples, mask, uint32_t(x),
@@ -46,22 +46,11 @@ struct FastPath::QueuedDraw {
     uint32_t stride;
     bool keepVertices;  // the pixels read the vertices' attributes
     SampleBoxTest box;
-    // Extent of the rasterizer's sample pattern around a pixel centre, snapped units.
-    int64_t minOx = 0, maxOx = 0, minOy = 0, maxOy = 0;
+    TilePattern pattern;
 
     QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st)
         : setup(s), type(t), primitiveCount(count), data(d), stride(st), keepVertices(s.clip.attributeCount > 0),
-          box(s.raster) {
-        static constexpr SampleOffset kCentre[] = {{0, 0}};
-        const std::span<const SampleOffset> pattern = s.raster.centreOnly ? std::span<const SampleOffset>(kCentre)
-                                                                          : SamplePattern(s.raster.samples);
-        for (const SampleOffset& o : pattern) {
-            minOx = std::min<int64_t>(minOx, o.x * kSampleUnit);
-            maxOx = std::max<int64_t>(maxOx, o.x * kSampleUnit);
-            minOy = std::min<int64_t>(minOy, o.y * kSampleUnit);
-            maxOy = std::max<int64_t>(maxOy, o.y * kSampleUnit);
-        }
-    }
+          box(s.raster), pattern(s.raster) {}
 };
 
 // Primitives [first, end) of one draw.
@@ -117,6 +106,18 @@ void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t prim
                     uint32_t stride) {
     if (VertexCountFor(type, primitiveCount) < 3) return;
     draws_.emplace_back(setup, type, primitiveCount, vertices, stride);
+    queuedPrimitives_ += primitiveCount;
+}
+
+void FastPath::Discard() {
+    draws_.clear();
+    queuedPrimitives_ = 0;
+}
+
+bool FastPath::Empty() const { return draws_.empty(); }
+
+bool FastPath::Full() const {
+    return queuedPrimitives_ >= kMaxQueuedPrimitives || draws_.size() >= kMaxQueuedDraws;
 }
 
 void FastPath::FormBatches() {
@@ -200,11 +201,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         const int64_t xMin = std::min({t.x[0], t.x[1], t.x[2]}), xMax = std::max({t.x[0], t.x[1], t.x[2]});
         const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
         // The pixels the rasterizer visits.
-        const int64_t px0 = std::max<int64_t>(s.raster.left, -FloorDiv(-(xMin - d.maxOx), kPixel));
-        const int64_t px1 = std::min<int64_t>(s.raster.right - 1, FloorDiv(xMax - d.minOx, kPixel));
-        const int64_t py0 = std::max<int64_t>(s.raster.top, -FloorDiv(-(yMin - d.maxOy), kPixel));
-        const int64_t py1 = std::min<int64_t>(s.raster.bottom - 1, FloorDiv(yMax - d.minOy, kPixel));
-        if (px0 > px1 || py0 > py1) return;
+        const PixelSpan r = PixelsReached(d.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
+                                          s.raster.right, s.raster.bottom);
+        if (r.x0 > r.x1 || r.y0 > r.y1) return;
         BinnedTriangle& b = batch.triangles.emplace_back();
         for (int i = 0; i < 3; ++i) {
             b.x[i] = int32_t(t.x[i]);
@@ -214,8 +213,8 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         b.v = v;
         b.flat = flat;
         b.draw = seg.draw;
-        batch.rects.push_back({int32_t(px0 / kTileSize), int32_t(py0 / kTileSize), int32_t(px1 / kTileSize),
-                               int32_t(py1 / kTileSize)});
+        batch.rects.push_back({int32_t(r.x0 / kTileSize), int32_t(r.y0 / kTileSize), int32_t(r.x1 / kTileSize),
+                               int32_t(r.y1 / kTileSize)});
     };
 
     for (uint32_t k = seg.first; k < seg.end; ++k) {
@@ -231,13 +230,12 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             if (!d.box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
                                 std::min({sy[0], sy[1], sy[2]}), std::max({sy[0], sy[1], sy[2]})))
                 break;
-            const ProcessedVertex pv[3] = {fv.Vertex(at[0]), fv.Vertex(at[1]), fv.Vertex(at[2])};
-            const ProcessedVertex* three[3] = {&pv[0], &pv[1], &pv[2]};
+            const ProcessedVertex* three[3] = {&kCorner[0], &kCorner[1], &kCorner[2]};
             scratch.setup.clear();
-            SetupSnappedPolygon(three, sx, sy, &pv[flatCorner], s.cull, &scratch.setup);
+            SetupSnappedPolygon(three, sx, sy, &kCorner[flatCorner], s.cull, &scratch.setup);
             for (const SetupTriangle& t : scratch.setup) {
                 std::array<uint32_t, 3> v;
-                for (int i = 0; i < 3; ++i) v[i] = own(corner[t.v[i] - pv]);
+                for (int i = 0; i < 3; ++i) v[i] = own(corner[t.v[i] - kCorner]);
                 emit(t, v, own(tri.flat));
             }
             break;
@@ -320,13 +318,10 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
             const SetupTriangle t = MakeSetupTriangle({bt.x[0], bt.x[1], bt.x[2]}, {bt.y[0], bt.y[1], bt.y[2]},
                                                       {vertex(bt.v[0]), vertex(bt.v[1]), vertex(bt.v[2])},
                                                       vertex(bt.flat), bt.area2);
-            RasterConfig config = d.setup.raster;
-            config.left = std::max(config.left, left);
-            config.top = std::max(config.top, top);
-            config.right = std::min(config.right, right);
-            config.bottom = std::min(config.bottom, bottom);
+            const RasterConfig& config = d.setup.raster;
             TileSink sink(d.setup, target);
-            RasterizeTriangle(config, t, sink);
+            RasterizeInRect(d.pattern, d.box, std::max(config.left, left), std::max(config.top, top),
+                            std::min(config.right, right), std::min(config.bottom, bottom), t, sink);
         }
     }
 }
@@ -358,6 +353,7 @@ void FastPath::Flush(RenderTarget* target) {
         });
     }
     draws_.clear();
+    queuedPrimitives_ = 0;
 }
 
 }  // namespace platform::d3d8::ref

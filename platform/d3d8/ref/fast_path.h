@@ -44,7 +44,11 @@ public:
               uint32_t stride);
     // Draws everything queued into `target` and empties the queue.
     void Flush(RenderTarget* target);
-    bool Empty() const { return draws_.empty(); }
+    // Empties the queue without drawing.
+    void Discard();
+    bool Empty() const;
+    // True when so much is queued that it had better be drawn.
+    bool Full() const;
 
 private:
     struct QueuedDraw;
@@ -58,7 +62,11 @@ private:
     void BinBatch(Batch& batch) const;
     void RunTile(int32_t tx, int32_t ty, RenderTarget* target) const;
 
+    static constexpr uint64_t kMaxQueuedPrimitives = uint64_t(1) << 24;
+    static constexpr size_t kMaxQueuedDraws = 1 << 16;
+
     std::vector<QueuedDraw> draws_;
+    uint64_t queuedPrimitives_ = 0;
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<Batch>> batches_;
     uint32_t batchCount_ = 0;

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "platform/d3d8/core/resources.h"
-#include "platform/d3d8/ref/fast_path.h"
 #include "platform/d3d8/ref/pixel_shading.h"
-#include "platform/d3d8/ref/raster_settings.h"
 
 namespace platform::d3d8::ref {
 namespace {
@@ -102,17 +100,8 @@ HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSe
     return D3D_OK;
 }
 
-DrawScratch::DrawScratch() = default;
-DrawScratch::~DrawScratch() = default;
-
 void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* data,
              uint32_t stride, RenderTarget* target, DrawScratch* scratch) {
-    if (CurrentRasterPath() == RasterPath::Fast) {
-        if (!scratch->fast) scratch->fast = std::make_unique<FastPath>();
-        scratch->fast->Draw(setup, type, primitiveCount, data, stride);
-        scratch->fast->Flush(target);
-        return;
-    }
     const uint64_t vertexCount = VertexCountFor(type, primitiveCount);
     if (vertexCount < 3) return;
     std::vector<ProcessedVertex>& vertices = scratch->vertices;

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -51,27 +50,21 @@ struct DrawSetup {
 // draw (fill modes other than solid, a vertex shader that is no vertex format).
 HRESULT BuildDrawSetup(const DeviceState& state, const RenderTarget& target, DrawSetup* setup);
 
-class FastPath;
-
 // Working storage of draws, kept from one draw to the next so that drawing does
 // not allocate once it has warmed up. It holds nothing a later draw reads.
 struct DrawScratch {
-    DrawScratch();
-    ~DrawScratch();
-    DrawScratch(const DrawScratch&) = delete;
-    DrawScratch& operator=(const DrawScratch&) = delete;
-
     std::vector<ProcessedVertex> vertices;
     std::vector<AttributeSet> attributes;
     std::vector<Outcode> codes;
     std::vector<SetupTriangle> triangles;
     std::vector<const ProcessedVertex*> corners;
     ClippedPolygon polygon;
-    std::unique_ptr<FastPath> fast;  // the fast path's queue, threads and storage
 };
 
 // Draws `primitiveCount` triangles of `type` from `vertices` (`stride` bytes apart,
-// all readable) into `target`, on the path raster_settings.h chooses.
+// all readable) into `target`: the scalar path, one stage after another, triangle
+// by triangle. It is the definition of the result; the fast path (fast_path.h)
+// gives the same bytes.
 void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
              uint32_t stride, RenderTarget* target, DrawScratch* scratch);
 
