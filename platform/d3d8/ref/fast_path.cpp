@@ -4,6 +4,7 @@
 
 #include "platform/d3d8/ref/pixel_shading.h"
 #include "platform/d3d8/ref/raster_settings.h"
+#include "platform/d3d8/ref/resolve.h"
 #include "platform/d3d8/ref/tile_rasterizer.h"
 #include "platform/d3d8/ref/triangle_setup.h"
 
@@ -14,10 +15,6 @@ constexpr uint32_t kNoVertex = ~0u;
 // Batches are no smaller than this many primitives, so that handing them out
 // costs little beside the work.
 constexpr uint32_t kMinBatchPrimitives = 512;
-
-// Stand-ins for a triangle's three corners while it is set up: setup only passes
-// its vertices through, and the corner a set-up triangle names says which vertex it is.
-const ProcessedVertex kCorner[3];
 
 // The fragment sink of one draw in one tile: the scalar path's pixel stages.
 class TileSink {
@@ -196,25 +193,27 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         std::copy(v.attr, v.attr + s.clip.attributeCount, o.attr.begin());
         return index;
     };
-    // Bins a set-up triangle; `v` and `flat` are its vertices' copies.
-    auto emit = [&](const SetupTriangle& t, const std::array<uint32_t, 3>& v, uint32_t flat) {
-        const int64_t xMin = std::min({t.x[0], t.x[1], t.x[2]}), xMax = std::max({t.x[0], t.x[1], t.x[2]});
-        const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
+    // Bins a set-up triangle: its snapped corners clockwise, twice its area, and its
+    // vertices' copies.
+    auto emit = [&](const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y, int64_t area2,
+                    const std::array<uint32_t, 3>& v, uint32_t flat) {
+        const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
+        const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
         // The pixels the rasterizer visits.
         const PixelSpan r = PixelsReached(d.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
         if (r.x0 > r.x1 || r.y0 > r.y1) return;
         BinnedTriangle& b = batch.triangles.emplace_back();
         for (int i = 0; i < 3; ++i) {
-            b.x[i] = int32_t(t.x[i]);
-            b.y[i] = int32_t(t.y[i]);
+            b.x[i] = int32_t(x[i]);
+            b.y[i] = int32_t(y[i]);
         }
-        b.area2 = t.area2;
+        b.area2 = area2;
         b.v = v;
         b.flat = flat;
         b.draw = seg.draw;
-        batch.rects.push_back({int32_t(r.x0 / kTileSize), int32_t(r.y0 / kTileSize), int32_t(r.x1 / kTileSize),
-                               int32_t(r.y1 / kTileSize)});
+        batch.rects.push_back({int32_t(r.x0 / kTargetTile), int32_t(r.y0 / kTargetTile), int32_t(r.x1 / kTargetTile),
+                               int32_t(r.y1 / kTargetTile)});
     };
 
     for (uint32_t k = seg.first; k < seg.end; ++k) {
@@ -230,14 +229,11 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             if (!d.box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
                                 std::min({sy[0], sy[1], sy[2]}), std::max({sy[0], sy[1], sy[2]})))
                 break;
-            const ProcessedVertex* three[3] = {&kCorner[0], &kCorner[1], &kCorner[2]};
-            scratch.setup.clear();
-            SetupSnappedPolygon(three, sx, sy, &kCorner[flatCorner], s.cull, &scratch.setup);
-            for (const SetupTriangle& t : scratch.setup) {
-                std::array<uint32_t, 3> v;
-                for (int i = 0; i < 3; ++i) v[i] = own(corner[t.v[i] - kCorner]);
-                emit(t, v, own(tri.flat));
-            }
+            std::array<int, 3> o;
+            int64_t area2;
+            if (!OrderSnappedTriangle(sx, sy, s.cull, &o, &area2)) break;
+            emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
+                 {own(corner[o[0]]), own(corner[o[1]]), own(corner[o[2]])}, own(tri.flat));
             break;
         }
         case ClipResult::Clipped: {
@@ -255,8 +251,8 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             for (const ProcessedVertex& v : scratch.polygon.vertices) scratch.corners.push_back(&v);
             scratch.setup.clear();
             SetupPolygon(scratch.corners, &pv[flatCorner], s.cull, &scratch.setup);
-            for (const SetupTriangle& t : scratch.setup) emit(t, {ownCopy(*t.v[0]), ownCopy(*t.v[1]), ownCopy(*t.v[2])},
-                                                              own(tri.flat));
+            for (const SetupTriangle& t : scratch.setup)
+                emit(t.x, t.y, t.area2, {ownCopy(*t.v[0]), ownCopy(*t.v[1]), ownCopy(*t.v[2])}, own(tri.flat));
             break;
         }
         }
@@ -303,14 +299,15 @@ void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
 }
 
 void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
-    const int32_t left = tx * int32_t(kTileSize), top = ty * int32_t(kTileSize);
-    const int32_t right = std::min(left + int32_t(kTileSize), int32_t(target->width));
-    const int32_t bottom = std::min(top + int32_t(kTileSize), int32_t(target->height));
+    const int32_t left = tx * int32_t(kTargetTile), top = ty * int32_t(kTargetTile);
+    const int32_t right = std::min(left + int32_t(kTargetTile), int32_t(target->width));
+    const int32_t bottom = std::min(top + int32_t(kTargetTile), int32_t(target->height));
     for (uint32_t b = 0; b < batchCount_; ++b) {
         const Batch& batch = *batches_[b];
         const TileRect& u = batch.touched;
         if (tx < u.x0 || tx > u.x1 || ty < u.y0 || ty > u.y1) continue;
         const size_t local = size_t(ty - u.y0) * size_t(u.x1 - u.x0 + 1) + size_t(tx - u.x0);
+        if (batch.offsets[local] < batch.offsets[local + 1]) MaterialiseTile(target, uint32_t(tx), uint32_t(ty));
         for (uint32_t e = batch.offsets[local]; e < batch.offsets[local + 1]; ++e) {
             const BinnedTriangle& bt = batch.triangles[batch.entries[e]];
             const QueuedDraw& d = draws_[bt.draw];
@@ -326,12 +323,20 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
     }
 }
 
+void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
+    pool_.Resize(ThreadCount());
+    PrepareImage(target, image);
+    pool_.Run(target.tilesX * target.tilesY, [&](uint32_t i, uint32_t) {
+        ResolveTile(target, i % target.tilesX, i / target.tilesX, image);
+    });
+}
+
 void FastPath::Flush(RenderTarget* target) {
     if (draws_.empty()) return;
     pool_.Resize(ThreadCount());
     while (scratch_.size() < pool_.Threads()) scratch_.push_back(std::make_unique<WorkerScratch>());
-    tilesX_ = int32_t((target->width + kTileSize - 1) / kTileSize);
-    tilesY_ = int32_t((target->height + kTileSize - 1) / kTileSize);
+    tilesX_ = int32_t((target->width + kTargetTile - 1) / kTargetTile);
+    tilesY_ = int32_t((target->height + kTargetTile - 1) / kTargetTile);
 
     FormBatches();
     pool_.Run(batchCount_, [&](uint32_t b, uint32_t thread) { RunBatch(*batches_[b], *scratch_[thread]); });

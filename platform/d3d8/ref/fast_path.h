@@ -9,7 +9,7 @@
 //     and setup. Each surviving triangle is kept with copies of the vertex values
 //     the pixels read, so nothing it needs lives in memory that later work reuses,
 //     and is binned to the screen tiles its pixels may touch.
-//  2. Rasterization and pixels, over screen tiles of kTileSize pixels: each tile
+//  2. Rasterization and pixels, over the target's tiles (render_target.h): each tile
 //     takes the triangles binned to it batch by batch, in submission order, so every
 //     pixel sees the same operations in the same order as on the scalar path.
 //
@@ -26,11 +26,10 @@
 #include "platform/d3d8/ref/front_end.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
+#include "platform/display/display.h"
 #include "platform/d3d8/ref/thread_pool.h"
 
 namespace platform::d3d8::ref {
-
-constexpr uint32_t kTileSize = 32;
 
 class FastPath {
 public:
@@ -44,6 +43,8 @@ public:
               uint32_t stride);
     // Draws everything queued into `target` and empties the queue.
     void Flush(RenderTarget* target);
+    // ResolveTarget (resolve.h), its tiles spread over the threads.
+    void Resolve(const RenderTarget& target, display::Image* image);
     // Empties the queue without drawing.
     void Discard();
     bool Empty() const;

@@ -104,6 +104,7 @@ void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCo
              uint32_t stride, RenderTarget* target, DrawScratch* scratch) {
     const uint64_t vertexCount = VertexCountFor(type, primitiveCount);
     if (vertexCount < 3) return;
+    MaterialiseAll(target);
     std::vector<ProcessedVertex>& vertices = scratch->vertices;
     ProcessVertices(setup.layout, setup.transform, setup.clip.map, data, stride, uint32_t(vertexCount), &vertices,
                     &scratch->attributes);

@@ -22,6 +22,7 @@ void RefBackend::Flush() {
 
 const RenderTarget& RefBackend::Target() {
     Flush();
+    MaterialiseAll(&target_);
     return target_;
 }
 
@@ -54,12 +55,17 @@ HRESULT RefBackend::Draw(const DrawCall& call) {
 
 void RefBackend::Resolve(display::Image* image) {
     Flush();
-    ResolveTarget(target_, image);
+    if (CurrentRasterPath() == RasterPath::Scalar) {
+        ResolveTarget(target_, image);
+    } else {
+        fast_.Resolve(target_, image);
+    }
 }
 
 bool RefBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
     Flush();
     if (x >= target_.width || y >= target_.height) return false;
+    MaterialiseTile(&target_, x / kTargetTile, y / kTargetTile);
     samples->format = target_.format;
     samples->colours.clear();
     samples->raw.clear();

@@ -32,7 +32,7 @@ public:
     bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
     bool Lost() override { return false; }
 
-    // The back buffer with every queued draw drawn.
+    // The back buffer with every queued draw drawn, every tile whole.
     const RenderTarget& Target();
 
 private:

@@ -11,7 +11,7 @@ namespace platform::d3d8::ref {
 namespace {
 
 // How long an idle thread looks for work before it sleeps.
-constexpr auto kSpin = std::chrono::microseconds(50);
+constexpr auto kSpin = std::chrono::microseconds(5);
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)

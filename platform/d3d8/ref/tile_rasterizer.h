@@ -4,9 +4,10 @@
 // same 64-bit integers, evaluated at the same sample positions, so every fragment
 // and mask is the scalar rasterizer's.
 //
-// A triangle whose samples can only fall in one pixel (most of the probe's) has
-// only the samples that may lie in its bounding box tested: a sample outside the
-// box is not covered.
+// Each pixel has only the samples tested that may lie in the triangle's bounding
+// box: a sample outside the box is not covered. The probe's tiny triangles test one
+// or two samples where the scalar rasterizer tests every sample of every pixel they
+// reach.
 #pragma once
 
 #include <algorithm>
@@ -74,40 +75,37 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
     const PixelSpan r = PixelsReached(p, xMin, xMax, yMin, yMax, left, top, right, bottom);
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
-    auto finish = [&](uint32_t mask) {
-        if (p.centreOnly && mask) mask = p.allSamples;
-        if (p.masked) mask &= p.sampleMask;
-        return mask;
-    };
-
-    if (r.x0 == r.x1 && r.y0 == r.y1) {
-        int64_t e[3];
-        for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * r.y0 * 256 + t.c[i];
-        uint32_t mask = 0;
-        for (uint32_t c = box.Candidates(xMin, xMax, yMin, yMax); c != 0; c &= c - 1) {
-            const uint32_t s = uint32_t(__builtin_ctz(c));
-            bool in = true;
-            for (int i = 0; i < 3; ++i) in = in && e[i] + (t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i]) >= 0;
-            if (in) mask |= 1u << s;
-        }
-        mask = finish(mask);
-        if (mask) sink.Fragment(t, int32_t(r.x0), int32_t(r.y0), e, mask);
-        return;
-    }
-
+    // Each sample's edge values relative to the centre's, worked out ahead for
+    // triangles that reach many pixels and as needed for the others.
+    const bool large = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > 4;
     std::array<std::array<int64_t, 3>, 16> delta;
-    for (uint32_t s = 0; s < p.count; ++s)
-        for (int i = 0; i < 3; ++i) delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+    if (large) {
+        for (uint32_t s = 0; s < p.count; ++s)
+            for (int i = 0; i < 3; ++i) delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+    }
     for (int64_t py = r.y0; py <= r.y1; ++py) {
+        // The part of the box this row's samples can reach.
+        const int64_t y0 = std::max(yMin, py * 256 + p.minOy), y1 = std::min(yMax, py * 256 + p.maxOy);
+        if (y0 > y1) continue;
         int64_t e[3];
         for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * py * 256 + t.c[i];
-        for (int64_t px = r.x0; px <= r.x1; ++px) {
+        for (int64_t px = r.x0; px <= r.x1; ++px, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256) {
+            const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
+            if (x0 > x1) continue;
+            // Within one pixel's reach each candidate is one sample of this pixel.
             uint32_t mask = 0;
-            for (uint32_t s = 0; s < p.count; ++s)
-                if (e[0] + delta[s][0] >= 0 && e[1] + delta[s][1] >= 0 && e[2] + delta[s][2] >= 0) mask |= 1u << s;
-            mask = finish(mask);
+            for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
+                const uint32_t s = uint32_t(__builtin_ctz(c));
+                bool in = true;
+                for (int i = 0; i < 3; ++i) {
+                    const int64_t d = large ? delta[s][i] : t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+                    in = in && e[i] + d >= 0;
+                }
+                if (in) mask |= 1u << s;
+            }
+            if (p.centreOnly && mask) mask = p.allSamples;
+            if (p.masked) mask &= p.sampleMask;
             if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
-            for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256;
         }
     }
 }

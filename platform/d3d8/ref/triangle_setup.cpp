@@ -78,10 +78,30 @@ void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const Process
     SetupSnappedPolygon(std::span<const ProcessedVertex* const>(kept, n), sx, sy, flat, cull, out);
 }
 
+bool OrderSnappedTriangle(const int64_t* sx, const int64_t* sy, D3DCULL cull, std::array<int, 3>* order,
+                          int64_t* area2) {
+    const int64_t area = Cross(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
+    if (area == 0) return false;
+    // area > 0: clockwise on the y-down screen.
+    if (cull == D3DCULL_CCW && area < 0) return false;
+    if (cull == D3DCULL_CW && area > 0) return false;
+    *order = area > 0 ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{0, 2, 1};
+    *area2 = area > 0 ? area : -area;
+    return true;
+}
+
 void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
                          const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out) {
     const size_t n = polygon.size();
     if (n < 3 || n > kMaxCorners) return;
+    if (n == 3) {
+        std::array<int, 3> o;
+        int64_t area;
+        if (!OrderSnappedTriangle(sx, sy, cull, &o, &area)) return;
+        out->push_back(MakeSetupTriangle({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]},
+                                         {polygon[o[0]], polygon[o[1]], polygon[o[2]]}, flat, area));
+        return;
+    }
     int64_t areas[kMaxCorners];
     int64_t total = 0;
     for (size_t i = 1; i + 1 < n; ++i) {

@@ -65,6 +65,12 @@ void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const Process
 void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
                          const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out);
 
+// Culls a snapped triangle and orders it as SetupSnappedPolygon does: false when
+// it is flat or culled; else `order` lists its corners clockwise on the screen,
+// starting with corner 0, and `area2` is twice its area.
+bool OrderSnappedTriangle(const int64_t* sx, const int64_t* sy, D3DCULL cull, std::array<int, 3>* order,
+                          int64_t* area2);
+
 // The edge equations of a triangle whose snapped corners (x, y) run clockwise on
 // the screen with twice its area `area2` > 0.
 SetupTriangle MakeSetupTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
