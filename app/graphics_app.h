@@ -133,6 +133,8 @@ private:
     // window and shuts everything down; a caller that finds this false after a
     // failure knows the failure has been reported and must not report it again.
     bool StillRunning() const;
+    // The message loop is to draw on its next idle turn.
+    bool FrameOwed() const { return active && ready && (!windowed || redrawWanted); }
     // Records a failure that ends the program, if it is the first.
     void NoteEndingFailure(HRESULT code);
     // A frame failed: the window is closed without a message.

@@ -9,20 +9,19 @@ int GraphicsApp::Run() {
     MSG msg{};
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     while (msg.message != WM_QUIT) {
-        // A shown window polls so that idle turns can draw; a minimised one sleeps in
-        // GetMessageA until something happens.
-        BOOL gotMessage = active ? PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) : GetMessageA(&msg, nullptr, 0, 0);
-        if (gotMessage == -1) {
-            // The queue can deliver nothing more (no window is left to receive input).
-            msg.wParam = 0;
+        // The loop polls only while it owes a frame: always while fullscreen, and in
+        // a window after a command, a move, a resume or a paint. Otherwise (a window
+        // with nothing to redraw, a minimised one) it sleeps until the next message.
+        if (!FrameOwed() && !WaitMessage()) {
+            msg.wParam = 0;  // nothing can come any more (no window is left)
             break;
         }
-        if (gotMessage != 0) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (TranslateAcceleratorA(mainWindow, accelerators, &msg) == 0) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
-        } else if (active && ready && (!windowed || redrawWanted)) {
+        } else if (FrameOwed()) {
             if (HRESULT hr = StepFrame(); FAILED(hr)) CloseAfterFailedFrame(hr);
             Sleep(1);
         }

@@ -35,6 +35,11 @@ std::unique_ptr<Display> SetCurrent(std::unique_ptr<Display> display) {
     return previous;
 }
 
+void WakeCurrent() {
+    CurrentDisplay& s = Process();
+    if (s.display) s.display->Wake();
+}
+
 void RegisterInputSink(InputSink* sink) {
     CurrentDisplay& s = Process();
     s.sink = sink;

@@ -112,6 +112,10 @@ public:
     // one event was delivered. Returns false when no event can ever come again (a
     // headless display whose script is exhausted); callers must not wait again then.
     virtual bool PumpEvents(bool wait) = 0;
+    // Callable from any thread: makes a PumpEvents that blocks (or the next one to)
+    // return, because something arrived that is not native input (a message posted
+    // from another thread).
+    virtual void Wake() = 0;
 
     virtual void SetCursorVisible(HWND window, bool visible) = 0;
     virtual POINT CursorPos() const = 0;
@@ -135,6 +139,9 @@ Display& Current();
 // Makes `display` current; returns the previous one. The display keeps platform/win's sink.
 // Windows that exist are not carried over: set a display before creating windows.
 std::unique_ptr<Display> SetCurrent(std::unique_ptr<Display> display);
+// Wakes the current display (Wake) from any thread; nothing when there is none. The
+// current display must not be changed meanwhile.
+void WakeCurrent();
 // The sink that every current display delivers input to (platform/win registers its
 // own on first use); SetCurrent hands it to the new display.
 void RegisterInputSink(InputSink* sink);

@@ -363,7 +363,32 @@ bool HeadlessDisplay::PumpEvents(bool wait) {
         }
         return true;
     }
+    if (wait && !closeWhenScriptEnds_) {
+        // Nothing more of its own: like a desktop whose user does nothing, wait for
+        // something from outside.
+        BlockUntilWoken();
+        return true;
+    }
     return false;
+}
+
+void HeadlessDisplay::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        woken_ = true;
+    }
+    wakeSignal_.notify_all();
+}
+
+void HeadlessDisplay::BlockUntilWoken() {
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    if (!woken_) {
+        ++blockedWaits_;
+        blocked_ = true;
+        wakeSignal_.wait(lock, [this] { return woken_; });
+        blocked_ = false;
+    }
+    woken_ = false;
 }
 
 }  // namespace platform::display

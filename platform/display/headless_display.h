@@ -11,15 +11,20 @@
 //   driven and every action is followed by the frame it asks for. When the script
 //   runs out, the display presses the close box of every top-level window once (see
 //   SetCloseWhenScriptEnds); after that PumpEvents reports that nothing can come.
+//   Without that close, a waiting PumpEvents blocks as a desktop's does while the
+//   user does nothing, until Wake (a message posted from another thread).
 //
 // Modal user interface is answered by responders on an idle turn, innermost first:
 // message boxes (default: OK, text and caption written to standard error), dialogs
 // (default: the Cancel button) and popup menus (default: nothing chosen).
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -105,7 +110,12 @@ public:
     size_t PendingActions() const { return script_.size() - nextAction_; }
     // Default true: when the script is exhausted, press the close box of every
     // top-level window on the next idle turn, so a scripted run ends by itself.
+    // False: once the script is done, a PumpEvents that waits blocks until Wake.
     void SetCloseWhenScriptEnds(bool close) { closeWhenScriptEnds_ = close; }
+    // From any thread: whether a PumpEvents is blocked right now, and how many times
+    // one has blocked so far.
+    bool Blocked() const { return blocked_.load(); }
+    uint64_t BlockedWaits() const { return blockedWaits_.load(); }
     // Ends a run that has no script: the close boxes are pressed at the first idle
     // turn after the script (if any) is done. A program that runs headless without a
     // test to drive it calls this so that it draws its first frame and ends.
@@ -130,6 +140,7 @@ public:
     void Present(HWND window, const Image& image) override;
     bool LastPresented(HWND window, Image* image) const override;
     bool PumpEvents(bool wait) override;
+    void Wake() override;
     void SetCursorVisible(HWND window, bool visible) override;
     POINT CursorPos() const override { return cursor_; }
     void OpenPopupMenu(HWND owner, HMENU menu, POINT screen, UINT flags) override;
@@ -148,6 +159,8 @@ private:
     };
 
     bool IdleTurn(bool wait) const;
+    // Blocks until Wake, which may have come already.
+    void BlockUntilWoken();
     void MarkActed();
     bool AnswerModal();  // false when the innermost modal can no longer be answered
     POINT ToScreen(HWND window, POINT client) const;
@@ -168,6 +181,12 @@ private:
     bool closeWhenScriptEnds_ = true;
     bool closeDone_ = false;
     uint64_t idleMark_ = 0;
+
+    std::mutex wakeMutex_;
+    std::condition_variable wakeSignal_;
+    bool woken_ = false;  // guarded by wakeMutex_
+    std::atomic<bool> blocked_{false};
+    std::atomic<uint64_t> blockedWaits_{0};
 
     std::vector<Modal> modals_;
     std::vector<MessageBoxRecord> messageBoxes_;

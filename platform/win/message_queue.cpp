@@ -2,12 +2,37 @@
 // the quit message; then WM_PAINT for windows whose client area needs painting.
 // Peek and Get collect native input from the display first.
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/win/kernel.h"
 #include "platform/win/user_state.h"
 
 namespace platform::win {
 namespace {
+
+// Messages posted from threads other than the window layer's. Only this is shared
+// between threads; everything else of the layer belongs to its one thread.
+struct Inbox {
+    std::mutex mutex;
+    std::deque<MSG> messages;
+    std::atomic<std::thread::id> layerThread{std::this_thread::get_id()};
+};
+
+Inbox& SharedInbox() {
+    static Inbox inbox;
+    return inbox;
+}
+
+bool OnLayerThread() { return SharedInbox().layerThread.load() == std::this_thread::get_id(); }
+
+bool InboxEmpty() {
+    Inbox& inbox = SharedInbox();
+    std::lock_guard<std::mutex> lock(inbox.mutex);
+    return inbox.messages.empty();
+}
 
 bool InRange(UINT message, UINT filterMin, UINT filterMax) {
     if (filterMin == 0 && filterMax == 0) return true;
@@ -64,7 +89,50 @@ char CharacterOf(WPARAM virtualKey, uint32_t modifiers) {
     }
 }
 
+// Moves what other threads posted into the queue, in the order they posted it; a
+// message for a window that has gone since is dropped, as a post to it would fail.
+void TakeInbox() {
+    std::deque<MSG> arrived;
+    {
+        Inbox& inbox = SharedInbox();
+        std::lock_guard<std::mutex> lock(inbox.mutex);
+        arrived.swap(inbox.messages);
+    }
+    for (MSG& m : arrived) {
+        if (m.hwnd && !FindWindow(m.hwnd)) continue;
+        m.time = timeGetTime();
+        m.pt = CurrentDisplay().CursorPos();
+        State().queue.push_back({m, false, 0});
+    }
+}
+
+// Blocks until the display delivered something; when nothing can ever come, closes
+// every top-level window once (so a run without a desktop ends as a user would end
+// it) and reports false the next time.
+bool WaitForInput() {
+    UserState& s = State();
+    if (CurrentDisplay().PumpEvents(true)) {
+        s.closeSentOnExhaustion = false;
+        return true;
+    }
+    if (s.closeSentOnExhaustion) return false;
+    s.closeSentOnExhaustion = true;
+    std::vector<HWND> tops;
+    for (const auto& [key, w] : s.windows)
+        if (IsTopLevel(*w) && !w->destroying) tops.push_back(w->handle);
+    for (HWND h : tops)
+        if (FindWindow(h)) SendMessageA(h, WM_CLOSE, 0, 0);
+    return true;
+}
+
 }  // namespace
+
+void AdoptCallingThread() {
+    Inbox& inbox = SharedInbox();
+    inbox.layerThread = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(inbox.mutex);
+    inbox.messages.clear();
+}
 
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint32_t modifiers) {
     State().queue.push_back({Stamp(window, message, wParam, lParam), true, modifiers});
@@ -77,6 +145,7 @@ bool PaintPending() {
 }
 
 bool TakeMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+    TakeInbox();
     UserState& s = State();
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
         if (!ForWindow(it->msg.hwnd, window) || !InRange(it->msg.message, filterMin, filterMax)) continue;
@@ -105,7 +174,7 @@ bool TakeMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool rem
 
 bool InputTranslator::QueueEmpty() const {
     const UserState& s = State();
-    return s.queue.empty() && !s.quitPosted && !PaintPending();
+    return s.queue.empty() && !s.quitPosted && !PaintPending() && InboxEmpty();
 }
 
 uint64_t InputTranslator::IdleTurns() const { return State().idleTurns; }
@@ -122,6 +191,16 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!OnLayerThread()) {
+        // Another thread: the window is looked up when the message is taken.
+        Inbox& inbox = SharedInbox();
+        {
+            std::lock_guard<std::mutex> lock(inbox.mutex);
+            inbox.messages.push_back(MSG{window, message, wParam, lParam, 0, POINT{}});
+        }
+        platform::display::WakeCurrent();
+        return TRUE;
+    }
     if (window && !FindWindow(window)) return FALSE;
     MSG m{window, message, wParam, lParam, timeGetTime(), CurrentDisplay().CursorPos()};
     State().queue.push_back({m, false, 0});
@@ -146,28 +225,24 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg || (window && !FindWindow(window))) return -1;
     UserState& s = State();
     for (;;) {
-        platform::display::Display& d = CurrentDisplay();
-        d.PumpEvents(false);
+        CurrentDisplay().PumpEvents(false);
         if (TakeMessage(msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;
         ++s.idleTurns;
-        if (CurrentDisplay().PumpEvents(true)) {
-            s.closeSentOnExhaustion = false;
-            continue;
-        }
-        // Nothing can ever come: close every top-level window once, so that a run
-        // without a desktop ends the way a user would end it.
-        if (!s.closeSentOnExhaustion) {
-            s.closeSentOnExhaustion = true;
-            std::vector<HWND> tops;
-            for (const auto& [key, w] : s.windows)
-                if (IsTopLevel(*w) && !w->destroying) tops.push_back(w->handle);
-            for (HWND h : tops)
-                if (FindWindow(h)) SendMessageA(h, WM_CLOSE, 0, 0);
-            continue;
-        }
+        if (WaitForInput()) continue;
         *msg = MSG{nullptr, WM_QUIT, 0, 0, timeGetTime(), CurrentDisplay().CursorPos()};
         return 0;
     }
+}
+
+BOOL WaitMessage() {
+    UserState& s = State();
+    // The display is pumped only by the wait itself: input that it delivers may be
+    // handled at once (a move ends with WM_EXITSIZEMOVE sent, not posted), so the
+    // caller must look again after every delivery, not wait on.
+    TakeInbox();
+    if (!s.translator.QueueEmpty()) return TRUE;
+    ++s.idleTurns;
+    return WaitForInput() ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* msg) {

@@ -16,6 +16,7 @@ UserState::UserState() {
     applicationIcon = reinterpret_cast<HICON>(take());
     systemIcon = reinterpret_cast<HICON>(take());
     RegisterBuiltInClasses();
+    AdoptCallingThread();
 }
 
 void UserState::RegisterBuiltInClasses() {
@@ -114,6 +115,7 @@ void ResetWindowLayer() {
     s.pointerWindow = nullptr;
     s.tracking = PopupTracking{};
     s.translator.nativeKeysDown.reset();
+    AdoptCallingThread();
 }
 
 }  // namespace platform::win

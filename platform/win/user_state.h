@@ -217,6 +217,9 @@ void MinimiseInternal(HWND window, bool minimise);
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint32_t modifiers);
 bool TakeMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
 bool PaintPending();
+// Makes the calling thread the one that uses the window layer; messages posted from
+// any other thread wait in a shared inbox until that thread looks at its queue.
+void AdoptCallingThread();
 
 // Modal loops (modal_loop.cpp). Runs the queue until `done` holds. `dialog`, when
 // given, gets the dialog keyboard: Esc presses Cancel, Enter the default button.

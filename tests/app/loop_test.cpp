@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/shell_scene.h"
@@ -45,6 +48,42 @@ TEST_F(LoopTest, WindowedIdleLoopDrawsOnlyWhenAFrameIsAskedFor) {
     // The close box ended the run through the shutdown.
     EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
     EXPECT_FALSE(IsWindow(scene->mainWindow));
+}
+
+// Waits (at most a few seconds) until `done` holds.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// An idle window owes no frame, so the loop sleeps in the wait instead of polling; a
+// message (here posted by another thread, as a desktop's input or a timer would come)
+// wakes it and gets its one frame, and then the loop sleeps again.
+TEST_F(LoopTest, AnIdleWindowSleepsUntilTheNextMessage) {
+    display().SetCloseWhenScriptEnds(false);
+    HWND window = nullptr;
+    display().Then([&](HeadlessDisplay&) { window = scene->mainWindow; });
+    bool slept = false, sleptAgain = false;
+    int framesAsleep = -1, framesAfterWaking = -1;
+    std::thread user([&] {
+        // The counts are read only while the loop's thread is blocked.
+        slept = WaitUntil([&] { return display().Blocked(); });
+        const uint64_t waits = display().BlockedWaits();
+        framesAsleep = scene->Count("DrawFrame");
+        PostMessageA(window, WM_COMMAND, CmdSceneRedraw, 0);
+        sleptAgain = WaitUntil([&] { return display().Blocked() && display().BlockedWaits() > waits; });
+        framesAfterWaking = scene->Count("DrawFrame");
+        PostMessageA(window, WM_COMMAND, CmdExit, 0);
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    user.join();
+    EXPECT_TRUE(slept);
+    EXPECT_TRUE(sleptAgain);
+    EXPECT_EQ(framesAsleep, 1);      // the start's frame
+    EXPECT_EQ(framesAfterWaking, 2);  // and exactly the one the command asked for
+    EXPECT_EQ(scene->Count("ShutdownOnce"), 1);
 }
 
 TEST_F(LoopTest, FullscreenDrawsOnEveryIdleTurnWithAShortSleep) {

@@ -2,6 +2,8 @@
 // driving a whole message loop the way the program's main loop runs.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/display/fullscreen_view.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
@@ -273,6 +275,30 @@ TEST_F(HeadlessLoop, CloseWhenIdleEndsARunWithoutAScriptAfterItsFirstFrame) {
     session.display.CloseWhenIdle();
     EXPECT_EQ(Run(w), 0);
     EXPECT_EQ(session.display.PresentCount(w), 1u);
+}
+
+// With the close at the end of the script switched off, a wait with nothing left
+// blocks until Wake, from another thread; a Wake that came first is not lost.
+TEST(HeadlessWait, AWaitWithNothingLeftBlocksUntilWoken) {
+    HeadlessDisplay d;
+    EXPECT_FALSE(d.PumpEvents(true));  // by default: nothing can come
+    EXPECT_EQ(d.BlockedWaits(), 0u);
+
+    d.SetCloseWhenScriptEnds(false);
+    d.Wake();
+    EXPECT_TRUE(d.PumpEvents(true));  // woken already: no block
+    EXPECT_EQ(d.BlockedWaits(), 0u);
+    d.PumpEvents(false);  // a poll returns at once, woken or not
+    EXPECT_EQ(d.BlockedWaits(), 0u);
+
+    std::thread waker([&] {
+        while (!d.Blocked()) std::this_thread::yield();
+        d.Wake();
+    });
+    EXPECT_TRUE(d.PumpEvents(true));
+    waker.join();
+    EXPECT_EQ(d.BlockedWaits(), 1u);
+    EXPECT_FALSE(d.Blocked());
 }
 
 }  // namespace

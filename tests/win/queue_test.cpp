@@ -1,6 +1,10 @@
 // The message queue: sent messages at once (also re-entrantly), posted ones in
 // order, PM_NOREMOVE, the quit message and its exit code, WM_PAINT synthesis, and
-// GetMessageA ending a run whose display has nothing more to deliver.
+// GetMessageA ending a run whose display has nothing more to deliver; waiting for
+// a message posted from another thread.
+#include <chrono>
+#include <thread>
+
 #include "tests/win/win_fixture.h"
 
 namespace wintest {
@@ -181,6 +185,56 @@ TEST_F(QueueTest, KeyStateIsThatOfTheMessageBeingProcessed) {
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_SYSKEYDOWN) << "F10 is a system key";
     EXPECT_LT(GetKeyState(VK_F10), 0);
+}
+
+// Waits until the display blocks (at most a few seconds), then posts from this
+// other thread; true when the display was blocked when the message was posted.
+bool PostWhenBlocked(platform::display::HeadlessDisplay& display, HWND window, UINT message) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!display.Blocked() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool blocked = display.Blocked();
+    PostMessageA(window, message, 7, 0);
+    return blocked;
+}
+
+// With nothing to do the thread sleeps in the wait; a message posted from another
+// thread wakes it and is the next message, for GetMessageA and for WaitMessage alike.
+TEST_F(QueueTest, AMessagePostedFromAnotherThreadWakesTheWaitingThread) {
+    HWND w = MakeWindow();
+    DrainQueue();
+    display.SetCloseWhenScriptEnds(false);
+    for (bool getMessage : {true, false}) {
+        SCOPED_TRACE(getMessage ? "GetMessageA" : "WaitMessage");
+        Take();
+        bool blocked = false;
+        std::thread poster([&] { blocked = PostWhenBlocked(display, w, WM_USER + 3); });
+        MSG msg{};
+        if (getMessage) {
+            EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+        } else {
+            EXPECT_EQ(WaitMessage(), TRUE);
+            EXPECT_EQ(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE), TRUE);
+        }
+        poster.join();
+        EXPECT_TRUE(blocked);
+        EXPECT_EQ(msg.hwnd, w);
+        EXPECT_EQ(msg.message, WM_USER + 3);
+        EXPECT_EQ(msg.wParam, 7u);
+    }
+    EXPECT_EQ(display.BlockedWaits(), 2u);
+}
+
+// A post from another thread to a window that is gone by the time the message would
+// be taken is dropped, as a post to it would fail.
+TEST_F(QueueTest, AMessageFromAnotherThreadForAWindowThatWentIsDropped) {
+    HWND w = MakeWindow();
+    DrainQueue();
+    std::thread poster([&] { PostMessageA(w, WM_USER + 4, 0, 0); });
+    poster.join();
+    DestroyWindow(w);
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_USER, WM_USER + 9, PM_REMOVE));
 }
 
 }  // namespace

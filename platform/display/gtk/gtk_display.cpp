@@ -136,6 +136,9 @@ bool GtkDisplay::PumpEvents(bool wait) {
     return true;
 }
 
+// GLib's own wake-up: thread-safe, it ends the blocking iteration of PumpEvents.
+void GtkDisplay::Wake() { g_main_context_wakeup(nullptr); }
+
 void GtkDisplay::RememberInput(const GdkEvent* event) {
     if (!event) return;
     if (lastInput_) gdk_event_free(lastInput_);

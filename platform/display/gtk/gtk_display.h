@@ -101,6 +101,7 @@ public:
     void Present(HWND window, const Image& image) override;
     bool LastPresented(HWND window, Image* image) const override;
     bool PumpEvents(bool wait) override;
+    void Wake() override;
     void SetCursorVisible(HWND window, bool visible) override;
     POINT CursorPos() const override;
     void OpenPopupMenu(HWND owner, HMENU menu, POINT screen, UINT flags) override;
