@@ -120,32 +120,49 @@ const std::vector<DialogTemplate>& Dialogs() {
     return dialogs;
 }
 
+}  // namespace
+
 // The application icon: one pixel magnified into a 4 x 4 grid of cells, with the
-// four sample positions of 4x multisampling lit in the probe's colours.
-IconImage DrawApplicationIcon() {
-    IconImage icon{kApplicationIcon, 32, 32, std::vector<uint32_t>(32 * 32, 0xFF101418u)};
+// four sample positions of 4x multisampling lit in the probe's colours. Drawn on a
+// grid of 32 units; at other sizes each unit covers size/32 pixels, lines keep at
+// least one pixel and a pixel is lit when its centre lies inside a dot.
+IconImage RenderApplicationIcon(uint32_t size) {
+    IconImage icon{kApplicationIcon, size, size, std::vector<uint32_t>(static_cast<size_t>(size) * size, 0xFF101418u)};
+    if (size == 0) return icon;
+    const double unit = size / 32.0;
     auto set = [&](int x, int y, uint32_t argb) {
-        if (x >= 0 && x < 32 && y >= 0 && y < 32) icon.pixels[static_cast<size_t>(y) * 32 + x] = argb;
+        if (x >= 0 && x < static_cast<int>(size) && y >= 0 && y < static_cast<int>(size)) {
+            icon.pixels[static_cast<size_t>(y) * size + x] = argb;
+        }
     };
-    for (int i = 0; i < 32; ++i) {
-        for (int line = 0; line <= 32; line += 8) {
-            set(line == 32 ? 31 : line, i, 0xFF3A4450u);
-            set(i, line == 32 ? 31 : line, 0xFF3A4450u);
+    // Lines at 0, 8, 16 and 24 units, and the last along the far edge.
+    const int width = unit < 1.0 ? 1 : static_cast<int>(unit + 0.5);
+    for (int line = 0; line <= 32; line += 8) {
+        const int first = line == 32 ? static_cast<int>(size) - width : static_cast<int>(line * unit);
+        for (int along = 0; along < static_cast<int>(size); ++along) {
+            for (int across = first; across < first + width; ++across) {
+                set(across, along, 0xFF3A4450u);
+                set(along, across, 0xFF3A4450u);
+            }
         }
     }
-    // Offsets in sixteenths of the pixel from its centre, two icon pixels each.
+    // Offsets in sixteenths of the pixel from its centre, two units each; a dot
+    // takes the unit squares within sqrt(5) units of its centre square.
     struct Dot { int dx, dy; uint32_t argb; };
     const Dot dots[] = {{-2, -6, 0xFF00FFFFu}, {6, -2, 0xFFFF00FFu}, {-6, 2, 0xFFFFFFFFu}, {2, 6, 0xFF00FFFFu}};
+    const double reach = 5.5 * unit * unit;
     for (const Dot& d : dots) {
-        int cx = 16 + 2 * d.dx, cy = 16 + 2 * d.dy;
-        for (int y = -2; y <= 2; ++y)
-            for (int x = -2; x <= 2; ++x)
-                if (x * x + y * y <= 5) set(cx + x, cy + y, d.argb);
+        const double cx = (16 + 2 * d.dx + 0.5) * unit, cy = (16 + 2 * d.dy + 0.5) * unit;
+        for (int y = 0; y < static_cast<int>(size); ++y) {
+            for (int x = 0; x < static_cast<int>(size); ++x) {
+                const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
+                if (ex * ex + ey * ey <= reach) set(x, y, d.argb);
+            }
+        }
     }
     return icon;
 }
 
-}  // namespace
 
 const MenuTemplate* FindMenu(int id) {
     for (const MenuTemplate& m : Menus())
@@ -166,7 +183,7 @@ const DialogTemplate* FindDialog(int id) {
 }
 
 const IconImage* FindIcon(int id) {
-    static const IconImage icon = DrawApplicationIcon();
+    static const IconImage icon = RenderApplicationIcon(32);
     return id == icon.id ? &icon : nullptr;
 }
 

@@ -59,7 +59,7 @@ struct DialogTemplate {
     std::vector<DialogControl> controls;  // in template order
 };
 
-// 32 x 32 pixels, 0xAARRGGBB, rows top to bottom.
+// 0xAARRGGBB pixels, rows top to bottom.
 struct IconImage {
     int id = 0;
     uint32_t width = 0;
@@ -71,7 +71,11 @@ struct IconImage {
 const MenuTemplate* FindMenu(int id);
 const AcceleratorTable* FindAccelerators(int id);
 const DialogTemplate* FindDialog(int id);
-const IconImage* FindIcon(int id);
+const IconImage* FindIcon(int id);  // icon 101 is 32 x 32
+
+// Icon 101 drawn at `size` x `size` pixels, for desktops that want other sizes;
+// at 32 it is the resource itself.
+IconImage RenderApplicationIcon(uint32_t size);
 
 // A resource name as the loading calls take it: an integer id (MAKEINTRESOURCEA) or
 // a text "#<decimal id>". Returns -1 for any other name.

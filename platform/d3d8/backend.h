@@ -13,6 +13,7 @@
 // - Draw of a validated call;
 // - the resolved image, which the core presents through the window services, and
 //   the raw samples of a pixel for inspection;
+// - where it takes the samples of a pixel, as it would tell a user;
 // - whether it has been lost (a GPU context can be): the core then answers
 //   D3DERR_DEVICELOST, then D3DERR_DEVICENOTRESET, and Reset makes the target anew.
 //
@@ -33,6 +34,7 @@
 #include "platform/d3d8/core/state.h"
 #include "platform/d3d8/core/vertex_format.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/sample_positions.h"
 #include "platform/display/display.h"
 
 namespace platform::d3d8 {
@@ -103,6 +105,11 @@ public:
     // The samples of pixel (x, y), which the core has checked lies inside the target;
     // false when the backend cannot read them.
     virtual bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) = 0;
+    // Where the samples of a pixel of the target lie, as the backend knows them (its
+    // own table, or what its driver says), in pixels from the pixel centre, +x right,
+    // +y down, in sample order: index i is the sample bit i of D3DRS_MULTISAMPLEMASK
+    // selects. One position without multisampling. False when it cannot tell.
+    virtual bool SamplePositions(std::vector<SamplePosition>* positions) = 0;
 
     // True once the target or context has been lost; false again after CreateTarget
     // has made it anew. The core asks before presenting and on TestCooperativeLevel.

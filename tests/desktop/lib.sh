@@ -3,10 +3,14 @@
 # of tessary-capture. Sourced by each test, which runs under its own Xvfb.
 #
 # Environment (set by CTest): TESSARY, TESSARY_CAPTURE, TESSARY_CLOSE_BOX and
-# TESSARY_ARTIFACTS, where the pictures and logs of a failed test stay.
+# TESSARY_ARTIFACTS, where the pictures and logs of a failed test stay; with
+# TESSARY_WM=openbox the test runs under that window manager, started here on
+# the test's display, else under none.
 set -euo pipefail
 
-for tool in xdotool import convert compare xwininfo; do
+tools=(xdotool import convert compare xwininfo)
+[[ ${TESSARY_WM:-} == openbox ]] && tools+=(openbox wmctrl xprop)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 : "${TESSARY:?}" "${TESSARY_CAPTURE:?}" "${TESSARY_ARTIFACTS:?}"
@@ -23,10 +27,14 @@ CLIENT_H=384
 PID=
 MAIN=
 STATUS=
+WM_PID=
+OTHER_PIDS=()  # other programs a test started, ended with it
 
 cleanup() {
-  local code=$?
+  local code=$? other
   if [[ -n $PID ]] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null || true; fi
+  for other in "${OTHER_PIDS[@]}"; do kill "$other" 2>/dev/null || true; done
+  if [[ -n $WM_PID ]] && kill -0 "$WM_PID" 2>/dev/null; then kill "$WM_PID" 2>/dev/null || true; fi
   if ((code == 0)); then rm -rf "$WORK"; else echo "pictures and logs: $WORK" >&2; fi
 }
 trap cleanup EXIT
@@ -45,6 +53,22 @@ now() { date +%s%N; }
 deadline() { echo $(($(now) + $1 * 1000000000)); }
 past() { (($(now) > $1)); }
 
+# ---- the window manager ------------------------------------------------------------
+
+# Openbox with its packaged configuration (none of the user's), up once it
+# announces itself to other clients as the window manager.
+if [[ ${TESSARY_WM:-} == openbox ]]; then
+  mkdir -p "$WORK/config"
+  XDG_CONFIG_HOME=$WORK/config openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  until=$(deadline 10)
+  until wmctrl -m >/dev/null 2>&1; do
+    kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended while starting: $(cat "$WORK/openbox.log")"
+    past "$until" && fail "openbox did not start within 10 s"
+    sleep 0.05
+  done
+fi
+
 # ---- windows -----------------------------------------------------------------------
 
 # The visible top-level windows titled "Tessary" with their geometry: "ID X Y W H".
@@ -56,10 +80,12 @@ tessary_windows() {
   done
 }
 
-# geometry ID: sets GX GY GW GH.
+# geometry ID: sets GX GY GW GH, the window's place on the screen and its size.
+# (xwininfo's place, since xdotool's counts a window manager's frame twice.)
 geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  GX=$X GY=$Y GW=$WIDTH GH=$HEIGHT
+  read -r GX GY GW GH < <(xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
 }
 
 # Starts the program and waits for its main window, answering the start-up notice
@@ -89,7 +115,21 @@ start_tessary() {
   notices=$(notice_count)
 }
 
-focus_main() { xdotool windowfocus --sync "$MAIN"; }
+# Gives the main window the keyboard: under a window manager by asking it to
+# activate the window, and waiting until it is the active one.
+focus_main() {
+  if [[ -n $WM_PID ]]; then
+    local until
+    until=$(deadline 10)
+    xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+    until [[ $(xdotool getactivewindow 2>/dev/null) == "$MAIN" ]]; do
+      past "$until" && fail "the window manager did not activate the main window within 10 s"
+      sleep 0.05
+      xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+    done
+  fi
+  xdotool windowfocus --sync "$MAIN"
+}
 
 # How many message boxes the program has shown (each also goes to standard error).
 notice_count() { grep -c '^Tessary: ' "$WORK/stderr" || true; }
@@ -172,13 +212,15 @@ capture() {
     fail "tessary-capture $* failed: $(tail -n 3 "$WORK/capture.log")"
 }
 
-# shot FILE: the client area of the main window (the bottom of the window, under its menu bar).
+# shot FILE: the client area of the main window (the bottom of the window, under its
+# menu bar). A window the window manager has only just mapped may not be ready to
+# read yet; the callers compare and try again.
 shot() {
-  import -window "$MAIN" -gravity SouthWest -crop "${CLIENT_W}x${CLIENT_H}+0+0" +repage "$WORK/$1" 2>/dev/null
+  import -window "$MAIN" -gravity SouthWest -crop "${CLIENT_W}x${CLIENT_H}+0+0" +repage "$WORK/$1" 2>/dev/null || true
 }
 
 # shot_screen FILE: the whole screen.
-shot_screen() { import -window root "$WORK/$1" 2>/dev/null; }
+shot_screen() { import -window root "$WORK/$1" 2>/dev/null || true; }
 
 differing() { compare -metric AE "$WORK/$1" "$WORK/$2" null: 2>&1 || true; }
 

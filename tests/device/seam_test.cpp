@@ -43,6 +43,7 @@ public:
         image->pixels.assign(image->pixels.size(), 0x123456);
     }
     bool ReadSamples(uint32_t, uint32_t, platform::d3d8::PixelSamples*) override { return false; }
+    bool SamplePositions(std::vector<platform::d3d8::SamplePosition>*) override { return false; }
     bool Lost() override { return false; }
 
     std::vector<std::vector<PixelRect>> clears;

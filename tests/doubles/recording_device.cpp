@@ -2,12 +2,13 @@
 // lets faults and scripts decide calls, and otherwise forwards to the inner device.
 #include <utility>
 
+#include "platform/d3d8/sample_positions.h"
 #include "tests/doubles/recording_direct3d.h"
 
 namespace platform::d3d8 {
 namespace {
 
-class RecordingDevice final : public IDirect3DDevice8 {
+class RecordingDevice final : public IDirect3DDevice8, public SamplePositionSource {
 public:
     RecordingDevice(std::shared_ptr<Recorder::State> state, RecordingDirect3D* parent, IDirect3DDevice8* inner,
                     uint32_t number)
@@ -28,6 +29,11 @@ public:
             parent->Drop();
         }
         return count;
+    }
+
+    // Not a call of the device interface: passed on without a log entry.
+    HRESULT ReportSamplePositions(std::vector<SamplePosition>* positions) override {
+        return GetSamplePositions(inner_, positions);
     }
 
     // ---- device management

@@ -262,5 +262,33 @@ TEST(ResourceScript, NamesAndIdsResolve) {
     EXPECT_EQ(platform::resources::FindIcon(102), nullptr);
 }
 
+// The icon drawn for the desktop's sizes is the same picture: the grid lines on the
+// cell borders, the four dots at the 4-sample positions, background in between;
+// at 32 pixels it is the resource itself.
+TEST(ResourceScript, IconAtEveryDesktopSize) {
+    using platform::resources::RenderApplicationIcon;
+    const platform::resources::IconImage* resource = platform::resources::FindIcon(101);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_TRUE(RenderApplicationIcon(32).pixels == resource->pixels);
+    for (uint32_t size : {16u, 32u, 48u, 64u, 128u, 256u}) {
+        const platform::resources::IconImage icon = RenderApplicationIcon(size);
+        ASSERT_EQ(icon.width, size);
+        ASSERT_EQ(icon.height, size);
+        ASSERT_EQ(icon.pixels.size(), size_t{size} * size);
+        auto at = [&](double ux, double uy) {  // in units of the 32-unit grid
+            return icon.pixels[static_cast<size_t>(uy * size / 32) * size + static_cast<size_t>(ux * size / 32)];
+        };
+        for (double line : {0.0, 8.0, 16.0, 24.0, 31.9}) {
+            EXPECT_EQ(at(line, 12.0), 0xFF3A4450u) << size << " line " << line;
+            EXPECT_EQ(at(12.0, line), 0xFF3A4450u) << size << " line " << line;
+        }
+        EXPECT_EQ(at(4.5, 4.5), 0xFF101418u) << size;
+        EXPECT_EQ(at(12.5, 4.5), 0xFF00FFFFu) << size;   // (-2, -6)
+        EXPECT_EQ(at(28.5, 12.5), 0xFFFF00FFu) << size;  // (6, -2)
+        EXPECT_EQ(at(4.5, 20.5), 0xFFFFFFFFu) << size;   // (-6, 2)
+        EXPECT_EQ(at(20.5, 28.5), 0xFF00FFFFu) << size;  // (2, 6)
+    }
+}
+
 }  // namespace
 }  // namespace wintest

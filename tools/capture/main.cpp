@@ -12,6 +12,7 @@
 #include "png_file.h"
 #include "probe/probe_app.h"
 #include "capture_run.h"
+#include "tessary_version.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!capture::ParseOptions(args, &options, &error)) return UsageError(error);
     if (options.help) return Print(capture::UsageText());
+    if (options.version) return Print(std::string("tessary-capture ") + TESSARY_VERSION + "\n");
 
     auto owned = std::make_unique<platform::display::HeadlessDisplay>();
     platform::display::HeadlessDisplay& display = *owned;

@@ -68,6 +68,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         std::string text;
         if (arg == "--help" || arg == "-h") {
             parsed.help = true;
+        } else if (arg == "--version") {
+            parsed.version = true;
         } else if (arg == "--list-devices") {
             parsed.listDevices = true;
         } else if (arg == "--samples") {
@@ -173,7 +175,7 @@ std::string MenuItemTable() {
 std::string UsageText() {
     return Cat("usage: tessary-capture [--samples N] [--device ref|hal] [--adapter N] [--fullscreen WxH]\n"
            "                       [--keys \"KEY KEY ...\"] [--command ITEM]... [--out FILE.png]\n"
-           "                       [--list-devices] [--help]\n"
+           "                       [--list-devices] [--help] [--version]\n"
            "\n"
            "Runs the sample-pattern probe on the headless display and writes the frame it\n"
            "presents as an 8-bit RGB PNG of the window's client area.\n"
@@ -195,6 +197,7 @@ std::string UsageText() {
            "                     complete; a device or FIFO is written as it is\n"
            "  --list-devices     print adapters, devices, fullscreen modes and multisample types\n"
            "  --help             print this text\n"
+           "  --version          print the program's version\n"
            "\n"
            "The device choice comes first; then keys and commands run in command-line order,\n"
            "each followed by the frame it asks for; a step that ends the program (Esc, Alt+X,\n"

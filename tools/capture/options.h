@@ -39,6 +39,7 @@ struct Options {
     std::string out = "tessary.png";
     bool listDevices = false;
     bool help = false;
+    bool version = false;
 
     // True when the "Select Device" dialog has something to choose.
     bool ChoosesDevice() const { return samples || device || adapter || fullscreen; }

@@ -1,5 +1,6 @@
 #include "platform/d3d8/gl/gl_backend.h"
 
+#include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/formats.h"
 #include "platform/d3d8/gl/hal_device.h"
 
@@ -128,6 +129,12 @@ std::vector<DriverSamplePosition> GlBackend::TargetSamplePositions() const {
     if (desc_.multiSample == D3DMULTISAMPLE_NONE || !facts) return {DriverSamplePosition{0, 0}};
     const auto found = facts->samplePositions.find(uint32_t(desc_.multiSample));
     return found == facts->samplePositions.end() ? std::vector<DriverSamplePosition>{} : found->second;
+}
+
+bool GlBackend::SamplePositions(std::vector<SamplePosition>* positions) {
+    positions->clear();
+    for (const DriverSamplePosition& p : TargetSamplePositions()) positions->push_back(SamplePosition{p.x, p.y});
+    return !positions->empty();
 }
 
 bool GlBackend::Lost() { return lostByTest_ || !context_ || context_->Lost(); }

@@ -35,6 +35,8 @@ public:
     HRESULT Draw(const DrawCall& call) override;
     void Resolve(display::Image* image) override;
     bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
+    // TargetSamplePositions, as the seam hands them on.
+    bool SamplePositions(std::vector<SamplePosition>* positions) override;
     bool Lost() override;
 
     // Where the driver puts the samples of a pixel of the target, in its sample order

@@ -25,6 +25,8 @@ public:
     HRESULT Draw(const DrawCall&) override { return D3D_OK; }
     void Resolve(display::Image* image) override;
     bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
+    // It takes no samples, so it tells no positions.
+    bool SamplePositions(std::vector<SamplePosition>*) override { return false; }
     bool Lost() override { return lost_; }
 
     // Loses the target, as a lost GPU context would; the next CreateTarget mends it.

@@ -2,6 +2,7 @@
 
 #include "platform/d3d8/ref/ref_device.h"
 #include "platform/d3d8/ref/resolve.h"
+#include "platform/d3d8/ref/sample_positions.h"
 
 namespace platform::d3d8::ref {
 
@@ -42,6 +43,14 @@ bool RefBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
         samples->raw.push_back(EncodeRaw(target_.format, pixel[i]));
     }
     return true;
+}
+
+bool RefBackend::SamplePositions(std::vector<SamplePosition>* positions) {
+    positions->clear();
+    for (const SampleOffset& offset : SamplePattern(target_.samples)) {
+        positions->push_back({float(offset.x) / 16, float(offset.y) / 16});
+    }
+    return !positions->empty();
 }
 
 }  // namespace platform::d3d8::ref

@@ -22,6 +22,7 @@ public:
     HRESULT Draw(const DrawCall& call) override;
     void Resolve(display::Image* image) override;
     bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
+    bool SamplePositions(std::vector<SamplePosition>* positions) override;
     bool Lost() override { return false; }
 
     const RenderTarget& Target() const { return target_; }

@@ -1,0 +1,218 @@
+// The report of real devices and of stand-ins whose samples are where a test puts
+// them: positions, conventions and the errors a user meets.
+#include <gmock/gmock.h>
+
+#include "platform/d3d8/factory.h"
+#include "tests/doubles/recording.h"
+#include "tests/doubles/standin.h"
+#include "run.h"
+#include "tests/report/moved_sample.h"
+#include "tests/support/headless_session.h"
+
+namespace report {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The standard positions in 1/16 pixel from the centre, +x right, +y down.
+struct Sixteenths {
+    int x, y;
+};
+const std::vector<std::vector<Sixteenths>> kStandard = {
+    {{0, 0}},
+    {{4, 4}, {-4, -4}},
+    {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}},
+    {{1, -3}, {-1, 3}, {5, 1}, {-3, -5}, {-5, 5}, {-7, -1}, {3, 7}, {7, -7}},
+    {{1, 1}, {-1, -3}, {-3, 2}, {4, -1}, {-5, -2}, {2, 5}, {5, 3}, {3, -5},
+     {-2, 6}, {0, -7}, {-4, -6}, {-6, 4}, {-8, 0}, {7, -4}, {6, 7}, {-7, -8}},
+};
+
+Point At(Sixteenths s) { return {s.x / 16.0, s.y / 16.0}; }
+
+Options Ref(std::vector<uint32_t> samples = {}) {
+    Options options;
+    options.device = D3DDEVTYPE_REF;
+    options.samples = std::move(samples);
+    return options;
+}
+
+TEST(Report, TheReferenceDeviceSamplesWhereItSaysOnTheStandardPatterns) {
+    tessary::testing::HeadlessSession session;
+    DeviceReport r;
+    std::string error;
+    ASSERT_EQ(RunReport(Ref(), &r, &error), kExitOk) << error;
+
+    EXPECT_EQ(r.device, "REF");
+    ASSERT_EQ(r.patterns.size(), kStandard.size());
+    for (size_t p = 0; p < kStandard.size(); ++p) {
+        const PatternResult& pattern = r.patterns[p];
+        SCOPED_TRACE(pattern.samples);
+        EXPECT_EQ(pattern.samples, kStandard[p].size());
+        EXPECT_TRUE(pattern.standard);
+        ASSERT_EQ(pattern.positions.size(), kStandard[p].size());
+        for (size_t i = 0; i < kStandard[p].size(); ++i) {
+            const SampleResult& s = pattern.positions[i];
+            EXPECT_EQ(s.index, i);
+            EXPECT_EQ(s.measured, At(kStandard[p][i])) << "sample " << i;
+            EXPECT_EQ(s.reported, At(kStandard[p][i])) << "sample " << i;
+            EXPECT_TRUE(s.Agree());
+            EXPECT_EQ(s.note, "");
+        }
+    }
+    EXPECT_EQ(r.subpixelBits, 8u);
+    EXPECT_EQ(r.fillRule, (FillRule{true, true, false, false}));
+    EXPECT_EQ(r.textureSample, (Point{0, 0}));
+    EXPECT_EQ(r.filterWeightBits, 8u);
+    EXPECT_EQ(r.filterLevels, 256u);
+    EXPECT_TRUE(r.notes.empty());
+}
+
+TEST(Report, NamedCountsAreMeasuredAloneInAscendingOrder) {
+    tessary::testing::HeadlessSession session;
+    DeviceReport r;
+    std::string error;
+    Options options;
+    ASSERT_TRUE(ParseOptions({"--device", "ref", "--samples", "8", "--samples", "0", "--samples", "8"}, &options,
+                             &error));
+    ASSERT_EQ(RunReport(options, &r, &error), kExitOk) << error;
+    ASSERT_EQ(r.patterns.size(), 2u);
+    EXPECT_EQ(r.patterns[0].samples, 1u);
+    EXPECT_EQ(r.patterns[1].samples, 8u);
+    // The conventions come from the device without multisampling whatever is named.
+    EXPECT_EQ(r.subpixelBits, 8u);
+}
+
+struct MovedCase {
+    const char* name;
+    report_test::MovedSample moved;
+};
+
+class MovedSampleReport : public ::testing::TestWithParam<MovedCase> {};
+
+TEST_P(MovedSampleReport, IsMeasuredMovedByExactlyThatAmountAndCustom) {
+    const report_test::MovedSample moved = GetParam().moved;
+    tessary::testing::HeadlessSession session;
+    platform::d3d8::ScopedDirect3DFactory hook(report_test::MovedSampleFactory(moved));
+    DeviceReport r;
+    std::string error;
+    ASSERT_EQ(RunReport(Ref({1, 4, 8}), &r, &error), kExitOk) << error;
+    ASSERT_EQ(r.patterns.size(), 3u);
+
+    for (const PatternResult& pattern : r.patterns) {
+        SCOPED_TRACE(pattern.samples);
+        const auto& standard = kStandard[pattern.samples == 1 ? 0 : pattern.samples == 4 ? 2 : 3];
+        const bool movedPattern = pattern.samples == moved.samples;
+        EXPECT_EQ(pattern.standard, !movedPattern);
+        for (size_t i = 0; i < standard.size(); ++i) {
+            const SampleResult& s = pattern.positions[i];
+            Point expected = At(standard[i]);
+            if (movedPattern && i == moved.index) expected = {expected.x + moved.dx, expected.y + moved.dy};
+            EXPECT_EQ(s.measured, expected) << "sample " << i;
+            const bool reportedMoved = movedPattern && i == moved.index && moved.honest;
+            EXPECT_EQ(s.Agree(), !(movedPattern && i == moved.index) || reportedMoved) << "sample " << i;
+        }
+    }
+    // Moving one sample of one pattern changes nothing of the device's conventions.
+    EXPECT_EQ(r.subpixelBits, 8u);
+    EXPECT_EQ(r.fillRule, (FillRule{true, true, false, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovedSampleReport,
+    ::testing::Values(
+        // A 1/256 pixel move in x and a larger one in y, told truthfully.
+        MovedCase{"ReportedTruthfully", {4, 2, 3 / 256.0f, -5 / 256.0f, true}},
+        // The device reports the standard position but covers elsewhere.
+        MovedCase{"ReportedWrongly", {4, 2, 3 / 256.0f, -5 / 256.0f, false}},
+        // To the right edge of the pixel, where the next pixel begins.
+        MovedCase{"ToTheEdgeOfThePixel", {8, 7, 1 / 16.0f, 0, true}}),
+    [](const ::testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
+
+TEST(Report, TheHardwareDeviceCoversWhereItReports) {
+    tessary::testing::HeadlessSession session(tessary::testing::Hardware::Driver);
+    {
+        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DCAPS8 caps{};
+        const bool hal = SUCCEEDED(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps));
+        d3d->Release();
+        if (!hal) GTEST_SKIP() << "this machine has no hardware device (no usable OpenGL driver)";
+    }
+    Options options;
+    options.device = D3DDEVTYPE_HAL;
+    DeviceReport r;
+    std::string error;
+    ASSERT_EQ(RunReport(options, &r, &error), kExitOk) << error;
+    EXPECT_EQ(r.device, "HAL");
+    ASSERT_FALSE(r.patterns.empty());
+    for (const PatternResult& pattern : r.patterns) {
+        for (const SampleResult& s : pattern.positions) {
+            EXPECT_TRUE(s.measured.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
+            EXPECT_TRUE(s.reported.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
+            EXPECT_TRUE(s.Agree()) << pattern.samples << " samples, sample " << s.index;
+        }
+    }
+    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+}
+
+TEST(Report, ACountTheDeviceDoesNotOfferIsAUsageErrorNamingTheOffered) {
+    tessary::testing::HeadlessSession session;
+    DeviceReport r;
+    std::string error;
+    EXPECT_EQ(RunReport(Ref({4, 3}), &r, &error), kExitUsage);
+    EXPECT_EQ(error, "the REF device on adapter 0 does not offer 3 samples; it offers 1 (none), 2, 4, 8, 16");
+
+    platform::d3d8::StandIn standIn;
+    standIn.Adapter("Card A").Hal(platform::d3d8::StandInDevice::Hardware().MultiSample({D3DMULTISAMPLE_4_SAMPLES}));
+    platform::d3d8::ScopedDirect3DFactory hook(standIn.Factory());
+    Options hal;
+    hal.device = D3DDEVTYPE_HAL;
+    hal.samples = {2};
+    EXPECT_EQ(RunReport(hal, &r, &error), kExitUsage);
+    EXPECT_EQ(error, "the HAL device on adapter 0 does not offer 2 samples; it offers 1 (none), 4");
+}
+
+TEST(Report, AnAdapterThatIsNotThereIsAUsageErrorNamingTheAdapters) {
+    tessary::testing::HeadlessSession session;
+    Options options = Ref();
+    options.adapter = 3;
+    DeviceReport r;
+    std::string error;
+    EXPECT_EQ(RunReport(options, &r, &error), kExitUsage);
+    EXPECT_EQ(error, "adapter 3 is not offered; the adapters are 0 (Tessary adapter 0: Headless monitor 0)");
+}
+
+TEST(Report, ADeviceThatCannotBeHadFailsWithTheReason) {
+    tessary::testing::HeadlessSession session;
+    DeviceReport r;
+    std::string error;
+    {
+        platform::d3d8::Recorder recorder;
+        recorder.Fail("CreateDevice", D3DERR_OUTOFVIDEOMEMORY).WhenArg(9, D3DMULTISAMPLE_8_SAMPLES);
+        platform::d3d8::ScopedDirect3DFactory hook(recorder.Factory());
+        EXPECT_EQ(RunReport(Ref({1, 8}), &r, &error), kExitFailed);
+        EXPECT_EQ(error,
+                  "cannot create the REF device on adapter 0 with 8 samples: CreateDevice failed with "
+                  "D3DERR_OUTOFVIDEOMEMORY");
+    }
+    {
+        platform::d3d8::StandIn standIn;
+        standIn.Adapter("Card A").Ref();
+        platform::d3d8::ScopedDirect3DFactory hook(standIn.Factory());
+        Options hal;
+        hal.device = D3DDEVTYPE_HAL;
+        EXPECT_EQ(RunReport(hal, &r, &error), kExitFailed);
+        EXPECT_EQ(error, "adapter 0 has no HAL device");
+        // Without a device type named, the reference device stands in.
+        EXPECT_EQ(RunReport(Options{}, &r, &error), kExitOk) << error;
+        EXPECT_EQ(r.device, "REF");
+    }
+    {
+        platform::d3d8::ScopedDirect3DFactory hook(platform::d3d8::ScopedDirect3DFactory::Unavailable());
+        EXPECT_EQ(RunReport(Ref(), &r, &error), kExitFailed);
+        EXPECT_EQ(error, "Direct3D is not available");
+    }
+}
+
+}  // namespace
+}  // namespace report

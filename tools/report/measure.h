@@ -1,0 +1,49 @@
+// The measurements, each made by drawing on a prepared rig and looking at what
+// the window shows. Each returns its result, or nothing with the reason in `note`
+// (a device call that failed, or coverage that does not behave as a point sample).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "report.h"
+#include "rig.h"
+
+namespace report {
+
+// Where one sample of a pixel lies and which edges own it when it lies exactly on
+// them. The rig's back buffer has `samples` samples (1: no multisampling); the
+// device draws with D3DRS_MULTISAMPLEMASK set to that sample alone. Edges move in
+// steps of `step` pixel (a power of two); a step no finer than the device's own
+// grid makes the position exact.
+struct SampleMeasure {
+    Point position;
+    FillRule ties;
+};
+std::optional<SampleMeasure> MeasureSample(Rig& rig, uint32_t samples, uint32_t index, double step,
+                                           std::string* note);
+
+// How many fractional bits of a vertex position the device keeps: the grid it snaps
+// vertices to is 2^-bits pixel. 16 means 16 or more. Needs a rig without multisampling.
+std::optional<uint32_t> MeasureSubpixelBits(Rig& rig, std::string* note);
+
+// Where point sampling takes its texel relative to the pixel centre, in pixels: the
+// point whose texel the pixel shows when texel i covers pixel i exactly. To 1/256
+// pixel. Needs a rig without multisampling.
+std::optional<Point> MeasureTextureSample(Rig& rig, std::string* note);
+
+// How many distinct values linear filtering gives between a black and a white
+// texel, over 1024 evenly spaced positions from one texel centre to the next. Needs
+// a rig without multisampling.
+std::optional<uint32_t> MeasureFilterLevels(Rig& rig, std::string* note);
+
+// The weight precision that `levels` distinct values show: log2 of the steps between
+// the two texels, to the nearest bit.
+uint32_t FilterWeightBits(uint32_t levels);
+
+// The step MeasureSample uses on a device with `subpixelBits`: 1/256 pixel, or the
+// device's grid when that is coarser (at most 1/4 pixel).
+double PositionStep(std::optional<uint32_t> subpixelBits);
+
+}  // namespace report
