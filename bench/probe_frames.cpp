@@ -1,8 +1,13 @@
-// Whole frames of the probe on the reference device, headless, in the 512 x 384
-// window: DrawFrame (clear, tiles or three squares, overlay, status lines and
-// legend) and Present (resolve and show). The device, mode, grid and multisample
-// type are chosen as a user chooses them: menu commands and the "Select Device"
-// dialog. Reports frames per second.
+// Whole frames of the probe on the reference device, headless: DrawFrame (clear,
+// tiles or three squares, overlay, status lines and legend) and Present (resolve
+// and show), in the 512 x 384 window (BM_ProbeFrame) or fullscreen at 1920 x 1080
+// in the tiled mode (BM_ProbeFullscreen). The device, mode, grid, multisample type
+// and screen mode are chosen as a user chooses them: menu commands and the "Select
+// Device" dialog. Reports frames per second.
+//
+// The frames run on the fast path with the thread count of --threads (all the
+// machine's processors by default); the BM_Scalar... twins draw the same frames on
+// the exact scalar path, so that a ratio between the two comes from one run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +15,7 @@
 
 #include "catalogue/device_dialog.h"
 #include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/ref/raster_settings.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
@@ -24,6 +30,7 @@ struct FrameCase {
     WORD gridCommand;
     int grid;
     int samples;
+    bool fullscreen = false;  // 1920 x 1080 x 32 instead of the window
 };
 
 // A fresh window layer on a fresh headless display, released again at the end. The
@@ -59,7 +66,8 @@ public:
     // the menu. An empty string when all went well, else what failed.
     std::string Start(const FrameCase& c) {
         if (FAILED(app_->Create(GetModuleHandleA(nullptr))) || app_->device == nullptr) return "start-up failed";
-        if (c.samples != 0 && !ChooseSamples(c.samples)) return "multisample type not offered";
+        if ((c.samples != 0 || c.fullscreen) && !ChooseDevice(c.samples, c.fullscreen))
+            return "multisample type or screen mode not offered";
         Command(c.modeCommand);
         Command(c.gridCommand);
         // One frame through the shell, so that the status lines show the mode statistics.
@@ -72,24 +80,36 @@ public:
 private:
     void Command(WORD id) { app_->HandleMessage(app_->mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-    bool ChooseSamples(int samples) {
-        const std::string wanted = std::to_string(samples) + " samples";
-        bool offered = false;
-        display_->SetDialogResponder([&](HeadlessDisplay& d, HWND dialog) {
-            for (const auto& control : platform::win::DialogControls(dialog)) {
-                if (control.id != IdcMultiSampleList) continue;
-                for (size_t i = 0; i < control.items.size(); ++i) {
-                    if (control.items[i] != wanted) continue;
-                    offered = true;
-                    d.PickComboItem(dialog, IdcMultiSampleList, static_cast<int>(i));
-                }
+    // Picks `wanted` in combo box `id`; false when the box does not offer it.
+    static bool Pick(HeadlessDisplay& d, HWND dialog, int id, const std::string& wanted) {
+        for (const auto& control : platform::win::DialogControls(dialog)) {
+            if (control.id != id) continue;
+            for (size_t i = 0; i < control.items.size(); ++i) {
+                if (control.items[i] != wanted) continue;
+                d.PickComboItem(dialog, id, static_cast<int>(i));
+                return true;
             }
+        }
+        return false;
+    }
+
+    bool ChooseDevice(int samples, bool fullscreen) {
+        bool offered = true;
+        display_->SetDialogResponder([&](HeadlessDisplay& d, HWND dialog) {
+            if (fullscreen) {
+                d.ClickButton(dialog, IdcFullscreenRadio);
+                offered = Pick(d, dialog, IdcFullscreenModeList, "1920 x 1080 x 32");
+            }
+            const std::string type = samples == 0 ? "none" : std::to_string(samples) + " samples";
+            offered = offered && Pick(d, dialog, IdcMultiSampleList, type);
             d.ClickButton(dialog, offered ? IDOK : IDCANCEL);
         });
         Command(CmdChangeDevice);
         display_->SetDialogResponder(nullptr);
         return offered && app_->device != nullptr &&
-               app_->presentParams.MultiSampleType == static_cast<D3DMULTISAMPLE_TYPE>(samples);
+               app_->presentParams.MultiSampleType == static_cast<D3DMULTISAMPLE_TYPE>(samples) &&
+               (!fullscreen || (!app_->presentParams.Windowed && app_->presentParams.BackBufferWidth == 1920 &&
+                                app_->presentParams.BackBufferHeight == 1080));
     }
 
     platform::d3d8::gl::ScopedDriverOff driverOff_;
@@ -97,7 +117,8 @@ private:
     std::unique_ptr<ProbeApp> app_;
 };
 
-void ProbeFrame(benchmark::State& state, FrameCase c) {
+void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::RasterPath path) {
+    platform::d3d8::ref::SetRasterPath(path);
     HeadlessProbe probe;
     const std::string failure = probe.Start(c);
     if (!failure.empty()) {
@@ -110,6 +131,7 @@ void ProbeFrame(benchmark::State& state, FrameCase c) {
         app.device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    platform::d3d8::ref::SetRasterPath(platform::d3d8::ref::RasterPath::Fast);
 }
 
 // ThreeSquare draws three tiles whatever the grid: every grid without
@@ -126,11 +148,35 @@ const FrameCase Cases[] = {
     {"Both", CmdModeBoth, CmdGrid96, 96, 16},
 };
 
+// The tiled mode fullscreen at 1920 x 1080.
+const FrameCase FullscreenCases[] = {
+    {"Both", CmdModeBoth, CmdGrid32, 32, 0, true},  {"Both", CmdModeBoth, CmdGrid32, 32, 4, true},
+    {"Both", CmdModeBoth, CmdGrid32, 32, 16, true}, {"Both", CmdModeBoth, CmdGrid64, 64, 0, true},
+    {"Both", CmdModeBoth, CmdGrid64, 64, 4, true},  {"Both", CmdModeBoth, CmdGrid64, 64, 16, true},
+};
+
+void Register(const std::string& name, const FrameCase& c, platform::d3d8::ref::RasterPath path) {
+    benchmark::RegisterBenchmark(name.c_str(), ProbeFrame, c, path)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+struct PathNames {
+    platform::d3d8::ref::RasterPath path;
+    const char* window;
+    const char* fullscreen;
+};
+constexpr PathNames Paths[] = {
+    {platform::d3d8::ref::RasterPath::Fast, "BM_ProbeFrame/", "BM_ProbeFullscreen/"},
+    {platform::d3d8::ref::RasterPath::Scalar, "BM_ScalarProbeFrame/", "BM_ScalarProbeFullscreen/"},
+};
+
 const bool Registered = [] {
-    for (const FrameCase& c : Cases) {
-        const std::string name = std::string("BM_ProbeFrame/") + c.modeName + "/" + std::to_string(c.grid) + "/" +
-                                 std::to_string(c.samples);
-        benchmark::RegisterBenchmark(name.c_str(), ProbeFrame, c)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const PathNames& p : Paths) {
+        for (const FrameCase& c : Cases)
+            Register(p.window + std::string(c.modeName) + "/" + std::to_string(c.grid) + "/" +
+                         std::to_string(c.samples),
+                     c, p.path);
+        for (const FrameCase& c : FullscreenCases)
+            Register(p.fullscreen + std::to_string(c.grid) + "/" + std::to_string(c.samples), c, p.path);
     }
     return true;
 }();

@@ -199,6 +199,46 @@ TEST_F(DeviceDialogTest, WindowSettingRebuildsTheMultisampleListForItsFormat) {
     ExpectChoice(Stored(), 0, 0, 0, TRUE, 0);
 }
 
+// The mode list shows the stored mode when the dialog opens and the user's pick from
+// then on, through every rebuild of the lists (a sample type, the window setting,
+// another device and back), and the next opening shows what OK stored.
+TEST_F(DeviceDialogTest, TheModeListShowsTheStoredModeThenTheUsersPick) {
+    StandardAdapter("Card");
+    standIn.MultiSampleTypeRule(SampleRule);
+    BuildCatalogue();
+    DeviceRecord& hal = scene->adapters[0].devices[0];
+    hal.currentMode = 5;  // 1024 x 768 x 32, not the default (the 16-bit modes sort first)
+    hal.windowed = FALSE;
+    std::vector<int> shown;  // the mode list's selection after each step
+    EXPECT_EQ(Open([&](HWND dialog) {
+                  shown.push_back(Look(dialog).mode);
+                  Pick(dialog, IdcFullscreenModeList, 1);  // 800 x 600 x 16
+                  shown.push_back(Look(dialog).mode);
+                  Pick(dialog, IdcMultiSampleList, 1);     // 2 samples
+                  shown.push_back(Look(dialog).mode);
+                  Click(dialog, IdcWindowedRadio);
+                  Click(dialog, IdcFullscreenRadio);
+                  shown.push_back(Look(dialog).mode);
+                  Pick(dialog, IdcDeviceList, 1);          // REF brings its own stored mode
+                  shown.push_back(Look(dialog).mode);
+                  Pick(dialog, IdcDeviceList, 0);          // and HAL its stored one again
+                  shown.push_back(Look(dialog).mode);
+                  Pick(dialog, IdcFullscreenModeList, 2);  // 1024 x 768 x 16
+                  Click(dialog, IDOK);
+              }),
+              IDOK);
+    const int referenceMode = static_cast<int>(scene->adapters[0].devices[1].currentMode);
+    EXPECT_EQ(shown, (std::vector<int>{5, 1, 1, 1, referenceMode, 5}));
+    EXPECT_EQ(hal.currentMode, 2u);
+    View again{};
+    Open([&](HWND dialog) {
+        again = Look(dialog);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(again.mode, 2);
+    EXPECT_EQ(again.modes[static_cast<size_t>(again.mode)], "1024 x 768 x 16");
+}
+
 TEST_F(DeviceDialogTest, OffersEveryTypeFromTwoUpButNeverOneSample) {
     standIn.Adapter("Card").StandardModes().Ref();
     standIn.MultiSampleTypeRule([](const MultiSampleQuery&) { return D3D_OK; });

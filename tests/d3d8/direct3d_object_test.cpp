@@ -419,4 +419,32 @@ TEST_F(Direct3DObject, AFullscreenDeviceHoldsItsAdaptersDisplayModeWhileActive) 
     expectModes("after the device", desktop);
 }
 
+TEST_F(Direct3DObject, AFullscreenDeviceCoversTheMonitorOfItsAdapter) {
+    std::vector<Monitor> monitors = TwoMonitors();
+    monitors[0].bounds = {0, 0, 1280, 1024};
+    monitors[1].bounds = {1280, 0, 2304, 768};
+    session_.display.SetMonitors(monitors);
+    for (UINT adapter : {1u, 0u}) {
+        SCOPED_TRACE(adapter);
+        const HWND window = tessary_test::CreateTestWindow(320, 200);
+        ASSERT_NE(window, nullptr);
+        // A mode each monitor offers.
+        D3DPRESENT_PARAMETERS params = tessary::testing::PresentParams(FALSE, 640, adapter ? 400 : 480,
+                                                                       adapter ? D3DFMT_X1R5G5B5 : D3DFMT_R5G6B5);
+        params.hDeviceWindow = window;
+        ComRef<IDirect3DDevice8> device;
+        ASSERT_EQ(d3d_->CreateDevice(adapter, D3DDEVTYPE_REF, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
+                                     device.out()),
+                  D3D_OK);
+        RECT r{};
+        ASSERT_TRUE(GetWindowRect(window, &r));
+        EXPECT_EQ(r.left, monitors[adapter].bounds.left);
+        EXPECT_EQ(r.top, monitors[adapter].bounds.top);
+        EXPECT_EQ(r.right - r.left, 640);
+        EXPECT_EQ(r.bottom - r.top, LONG(params.BackBufferHeight));
+        EXPECT_EQ(device.Release(), 0u);
+        DestroyWindow(window);
+    }
+}
+
 }  // namespace

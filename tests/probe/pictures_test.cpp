@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TiledTextureShifted", 0, {CmdModeTextureOnly, CmdPoint16, CmdTexRight, CmdTexRight, CmdTexUp}},
         PictureCase{"TiledInverted8Samples", 8, {CmdModeBoth, CmdInvertColours, CmdPoint16}},
         PictureCase{"TiledGrid32Offsets", 0,
-                    {CmdModeBoth, CmdGrid32, CmdToggleHighlight, CmdGeoLeft, CmdGeoLeft, CmdGeoLeft, CmdGeoUp}}),
+                    {CmdModeBoth, CmdGrid32, CmdToggleHighlight, CmdGeoLeft, CmdGeoLeft, CmdGeoLeft, CmdGeoUp}},
+        // A smaller grid reuses the larger grid's probe buffer: the highlight frame
+        // comes from the end of the smaller grid's cells, not from the buffer's end.
+        PictureCase{"ThreeSquaresGrid64AfterGrid96", 0, {CmdGrid96, CmdGrid64}},
+        PictureCase{"TiledGrid32AfterGrid96", 4, {CmdModeBoth, CmdGrid96, CmdGrid32}}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 // One projection unit is one pixel at every viewport size: at an odd width or

@@ -2,9 +2,11 @@
 // commands, the legend words per mode with their positions and colours.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "probe/frame_text.h"
+#include "util/overlay_font.h"
 #include "tests/support/probe_fixture.h"
 
 namespace probe_test {
@@ -112,6 +114,69 @@ TEST_F(FrameText, ColoursFollowTheInversion) {
     app->mode = TextureOnly;
     app->invertColours = TRUE;
     EXPECT_EQ(ComposeFrameTexts(*app, 22.0f, 22.0f, SixPixels).items[2].colour, 0xFF00FF00u);
+}
+
+// Whether `pixel` lies between the background and the text colour, as the
+// anti-aliased edge of a glyph of that colour does: channels the colour shares
+// with the background stay, the others all move the same way by the same amount.
+bool OfColour(uint32_t pixel, uint32_t background, uint32_t colour) {
+    int moved = -1;
+    for (int shift : {16, 8, 0}) {
+        const int p = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((background >> shift) & 0xFF);
+        const int c = static_cast<int>((colour >> shift) & 0xFF);
+        if (c == b) {
+            if (p != b) return false;
+            continue;
+        }
+        const int amount = (p - b) * (c > b ? 1 : -1);
+        if (amount < 0) return false;
+        if (moved >= 0 && std::abs(amount - moved) > 1) return false;
+        moved = amount;
+    }
+    return true;
+}
+
+// In a frame as the program draws it, each status line and each legend word shows
+// in its own colour, normal and inverted, and the font draws them unfiltered.
+TEST_F(FrameText, ARealFrameShowsEachTextInItsColourUnfiltered) {
+    ASSERT_EQ(Start(), S_OK);
+    Frame();  // the mode statistics are written
+    for (BOOL invert : {FALSE, TRUE}) {
+        SCOPED_TRACE(invert ? "inverted" : "normal");
+        app->invertColours = invert;
+        recorder.Clear();
+        const platform::display::Image image = Frame();  // three squares: black or white behind the texts
+        auto width = [&](const char* text) {
+            SIZE extent{};
+            app->font->MeasureText(text, &extent);
+            return extent.cx;
+        };
+        const FrameTexts texts = ComposeFrameTexts(*app, 22.0f, 22.0f, width);
+        ASSERT_EQ(texts.count, 5u);
+        const uint32_t background = invert ? 0xFFFFFF : 0x000000;
+        for (size_t i = 0; i < texts.count; ++i) {
+            const FrameTextItem& item = texts.items[i];
+            const uint32_t colour = item.colour & 0xFFFFFF;
+            const int x0 = static_cast<int>(item.x), y0 = static_cast<int>(item.y);
+            int lit = 0, wrong = 0;
+            // One line step of rows, so the lines above and below stay out.
+            for (int y = y0; y < y0 + 12; ++y) {
+                for (int x = x0; x < x0 + width(item.text); ++x) {
+                    const uint32_t pixel = PixelAt(image, x, y);
+                    if (pixel == background) continue;
+                    ++lit;
+                    if (!OfColour(pixel, background, colour)) ++wrong;
+                }
+            }
+            EXPECT_GT(lit, 0) << item.text;
+            EXPECT_EQ(wrong, 0) << item.text << " should be " << std::hex << colour;
+        }
+        for (const platform::d3d8::Call& c : recorder.Calls("SetTextureStageState")) {
+            if (c.Int(1) == D3DTSS_MINFILTER || c.Int(1) == D3DTSS_MAGFILTER) {
+                EXPECT_EQ(c.Int(2), D3DTEXF_POINT) << c.text;
+            }
+        }
+    }
 }
 
 TEST_F(FrameText, OverlongStatusLineIsCutAndTerminated) {

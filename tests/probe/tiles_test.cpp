@@ -211,66 +211,174 @@ TEST_F(ProbeTiles, StreamsAndAlphaTestAreLeftOff) {
     }
 }
 
-// The device calls of the three squares in their order, as state names and values:
-// the common set-up, the highlight over left, centre and right, the blend set-up,
-// the texture pass (with its second wrap set-up) over centre and right, the geometry
-// pass over left and centre, and the finish. A projection is shown as "projection".
-TEST_F(ProbeTiles, ThreeSquaresSetEveryStateInOrder) {
+// The device calls of a drawing operation in their order, as state names and values.
+class ProbeTileCalls : public ProbeTiles {
+protected:
     // The resources as the recording layer names them, from their last creation of
     // that size at start-up (the font's atlas is a 256 x 256 texture made before the probe's).
-    auto created = [&](const char* method, int64_t size) {
+    std::string Created(const char* method, int64_t size) const {
         std::string name = "missing";
         for (const Call& c : recorder.Calls()) {
             if (c.method == method && c.Int(0) == size) name = "res#" + std::to_string(c.created);
         }
         return name;
-    };
-    const std::string probeBuffer = created("CreateVertexBuffer", ProbeBufferBytes(64));
-    const std::string quadBuffer = created("CreateVertexBuffer", 80);
-    const std::string pointTexture = created("CreateTexture", 256);
-    DrawTiles();
-    std::vector<std::string> texts;
-    for (const Call& c : calls) {
-        const bool projection = c.method == "SetTransform" && c.Int(0) == D3DTS_PROJECTION;
-        texts.push_back(projection ? "projection" : c.text);
     }
-    const std::vector<std::string> commonSetUp = {
-        "SetRenderState(15, 0)",            // alpha test off
-        "SetRenderState(22, 1)",            // no culling
-        "SetRenderState(136, 1)",           // clipping
-        "SetRenderState(27, 0)",            // no blending
-        "SetRenderState(137, 0)",           // no lighting
-        "SetTextureStageState(0, 17, 1)",   // min filter point
-        "SetTextureStageState(0, 16, 1)",   // mag filter point
-        "SetTextureStageState(0, 18, 0)",   // no mip filter
-        "SetTextureStageState(0, 13, 1)",   // wrap u
-        "SetTextureStageState(0, 14, 1)",   // wrap v
-        "GetViewport(ptr)",
-        "SetTransform(2, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
-    };
-    const std::vector<std::string> selectFactor = {
-        "SetTextureStageState(0, 2, 3)", "SetTextureStageState(0, 1, 2)",
-        "SetTextureStageState(0, 5, 3)", "SetTextureStageState(0, 4, 2)",
-    };
-    std::vector<std::string> expected = commonSetUp;
-    auto append = [&](const std::vector<std::string>& more) { expected.insert(expected.end(), more.begin(), more.end()); };
-    append({"SetVertexShader(2)", "SetStreamSource(0, " + probeBuffer + ", 12)"});
-    append(selectFactor);
-    append({"SetRenderState(60, 4278190335)"});  // blue
-    for (int square = 0; square < 3; ++square) append({"projection", "DrawPrimitive(5, 24576, 8)"});
-    append({"SetStreamSource(0, null, 0)", "SetRenderState(27, 1)", "SetRenderState(19, 2)", "SetRenderState(20, 2)"});
-    append({"SetRenderState(60, 4294902015)", "SetVertexShader(258)", "SetStreamSource(0, " + quadBuffer + ", 20)",
+    void SetUp() override {
+        ProbeTiles::SetUp();
+        probeBuffer = Created("CreateVertexBuffer", ProbeBufferBytes(64));
+        quadBuffer = Created("CreateVertexBuffer", 80);
+        pointTexture = Created("CreateTexture", 256);
+    }
+    // The calls of the last DrawTiles; a projection shows as "projection" followed by
+    // its bounds (left, right, bottom, top) when `bounds` is set.
+    std::vector<std::string> Texts(bool bounds) const {
+        std::vector<std::string> texts;
+        for (const Call& c : calls) {
+            if (c.method == "SetTransform" && c.Int(0) == D3DTS_PROJECTION) {
+                const Bounds b = BoundsOf(c);
+                texts.push_back(bounds ? "projection " + std::to_string(b.left) + " " + std::to_string(b.right) +
+                                             " " + std::to_string(b.bottom) + " " + std::to_string(b.top)
+                                       : "projection");
+            } else {
+                texts.push_back(c.text);
+            }
+        }
+        return texts;
+    }
+
+    static const std::vector<std::string>& CommonSetUp() {
+        static const std::vector<std::string> calls = {
+            "SetRenderState(15, 0)",            // alpha test off
+            "SetRenderState(22, 1)",            // no culling
+            "SetRenderState(136, 1)",           // clipping
+            "SetRenderState(27, 0)",            // no blending
+            "SetRenderState(137, 0)",           // no lighting
+            "SetTextureStageState(0, 17, 1)",   // min filter point
+            "SetTextureStageState(0, 16, 1)",   // mag filter point
+            "SetTextureStageState(0, 18, 0)",   // no mip filter
+            "SetTextureStageState(0, 13, 1)",   // wrap u
+            "SetTextureStageState(0, 14, 1)",   // wrap v
+            "GetViewport(ptr)",
+            "SetTransform(2, [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+        };
+        return calls;
+    }
+    static const std::vector<std::string>& SelectFactor() {
+        static const std::vector<std::string> calls = {
+            "SetTextureStageState(0, 2, 3)", "SetTextureStageState(0, 1, 2)",
+            "SetTextureStageState(0, 5, 3)", "SetTextureStageState(0, 4, 2)",
+        };
+        return calls;
+    }
+    // The highlight pass's set-up in `colour` (the draws follow it).
+    std::vector<std::string> HighlightSetUp(DWORD colour) const {
+        std::vector<std::string> calls = {"SetVertexShader(2)", "SetStreamSource(0, " + probeBuffer + ", 12)"};
+        calls.insert(calls.end(), SelectFactor().begin(), SelectFactor().end());
+        calls.push_back("SetRenderState(60, " + std::to_string(colour) + ")");
+        return calls;
+    }
+    static std::vector<std::string> BlendSetUp(bool invert) {
+        return {"SetRenderState(27, 1)", invert ? "SetRenderState(19, 1)" : "SetRenderState(19, 2)",
+                invert ? "SetRenderState(20, 4)" : "SetRenderState(20, 2)"};
+    }
+    // The texture pass's set-up; the three squares set the wrap again.
+    std::vector<std::string> TextureSetUp(bool rewrap) const {
+        std::vector<std::string> calls = {
+            "SetRenderState(60, 4294902015)", "SetVertexShader(258)", "SetStreamSource(0, " + quadBuffer + ", 20)",
             "SetTexture(0, " + pointTexture + ")", "SetTextureStageState(0, 2, 2)", "SetTextureStageState(0, 1, 4)",
             "SetTextureStageState(0, 3, 3)", "SetTextureStageState(0, 5, 2)", "SetTextureStageState(0, 4, 2)",
-            "SetTextureStageState(0, 6, 3)", "SetTextureStageState(0, 13, 1)", "SetTextureStageState(0, 14, 1)",
-            "SetRenderState(15, 1)", "SetRenderState(24, 128)", "SetRenderState(25, 7)"});
+            "SetTextureStageState(0, 6, 3)"};
+        if (rewrap) {
+            calls.push_back("SetTextureStageState(0, 13, 1)");
+            calls.push_back("SetTextureStageState(0, 14, 1)");
+        }
+        for (const char* alphaTest : {"SetRenderState(15, 1)", "SetRenderState(24, 128)", "SetRenderState(25, 7)"})
+            calls.push_back(alphaTest);
+        return calls;
+    }
+    std::vector<std::string> GeometrySetUp() const {
+        std::vector<std::string> calls = {"SetRenderState(60, 4278255615)", "SetVertexShader(2)",
+                                          "SetStreamSource(0, " + probeBuffer + ", 12)"};
+        calls.insert(calls.end(), SelectFactor().begin(), SelectFactor().end());
+        return calls;
+    }
+
+    std::string probeBuffer, quadBuffer, pointTexture;
+};
+
+// The three squares: the common set-up, the highlight over left, centre and right,
+// the blend set-up, the texture pass (with its second wrap set-up) over centre and
+// right, the geometry pass over left and centre, and the finish.
+TEST_F(ProbeTileCalls, ThreeSquaresSetEveryStateInOrder) {
+    DrawTiles();
+    std::vector<std::string> expected = CommonSetUp();
+    auto append = [&](const std::vector<std::string>& more) { expected.insert(expected.end(), more.begin(), more.end()); };
+    append(HighlightSetUp(0xFF0000FF));  // blue
+    for (int square = 0; square < 3; ++square) append({"projection", "DrawPrimitive(5, 24576, 8)"});
+    append({"SetStreamSource(0, null, 0)"});
+    append(BlendSetUp(false));
+    append(TextureSetUp(true));
     for (int square = 0; square < 2; ++square) append({"projection", "DrawPrimitive(5, 0, 2)"});
     append({"SetStreamSource(0, null, 0)", "SetRenderState(15, 0)"});
-    append({"SetRenderState(60, 4278255615)", "SetVertexShader(2)", "SetStreamSource(0, " + probeBuffer + ", 12)"});
-    append(selectFactor);
+    append(GeometrySetUp());
     for (int square = 0; square < 2; ++square) append({"projection", "DrawPrimitive(4, 0, 8192)"});
     append({"SetStreamSource(0, null, 0)", "SetRenderState(27, 0)"});
-    EXPECT_THAT(texts, ElementsAreArray(expected));
+    EXPECT_THAT(Texts(false), ElementsAreArray(expected));
+}
+
+// The tiled modes: the common set-up, the centred highlight (when it is on), the
+// blend set-up, then the texture pass and the geometry pass of the mode, each over
+// the whole lattice in the same order (rows from cy = -292, columns from cx = -357,
+// pitch 65), and the finish. Inversion changes the highlight colour and the blend.
+TEST_F(ProbeTileCalls, TiledModesSetEveryStateInOrder) {
+    const struct {
+        const char* name;
+        ProbeMode mode;
+        BOOL invert, highlight;
+    } cases[] = {
+        {"both", Both, FALSE, TRUE},
+        {"geometry only, inverted", GeometryOnly, TRUE, TRUE},
+        {"texture only, no highlight", TextureOnly, FALSE, FALSE},
+    };
+    std::vector<std::string> lattice;
+    for (int cy = -292; cy <= 228; cy += 65) {
+        for (int cx = -357; cx <= 293; cx += 65) {
+            lattice.push_back("projection " + std::to_string(cx - 256) + " " + std::to_string(cx + 256) + " " +
+                              std::to_string(cy + 192) + " " + std::to_string(cy - 192));
+        }
+    }
+    ASSERT_EQ(lattice.size(), 99u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->mode = c.mode;
+        app->invertColours = c.invert;
+        app->showHighlight = c.highlight;
+        DrawTiles();
+        std::vector<std::string> expected = CommonSetUp();
+        auto append = [&](const std::vector<std::string>& more) {
+            expected.insert(expected.end(), more.begin(), more.end());
+        };
+        auto overLattice = [&](const std::string& draw) {
+            for (const std::string& projection : lattice) append({projection, draw});
+        };
+        if (c.highlight) {
+            append(HighlightSetUp(c.invert ? 0xFFFFFF00 : 0xFF0000FF));
+            append({"projection -224 288 224 -160", "DrawPrimitive(5, 24576, 8)", "SetStreamSource(0, null, 0)"});
+        }
+        append(BlendSetUp(c.invert));
+        if (c.mode != GeometryOnly) {
+            append(TextureSetUp(false));
+            overLattice("DrawPrimitive(5, 0, 2)");
+            append({"SetStreamSource(0, null, 0)", "SetRenderState(15, 0)"});
+        }
+        if (c.mode != TextureOnly) {
+            append(GeometrySetUp());
+            overLattice("DrawPrimitive(4, 0, 8192)");
+            append({"SetStreamSource(0, null, 0)"});
+        }
+        append({"SetRenderState(27, 0)"});
+        EXPECT_THAT(Texts(true), ElementsAreArray(expected));
+    }
 }
 
 TEST(OrthoOffCenter, MapsTheBoundsToClipSpaceAndDepth) {

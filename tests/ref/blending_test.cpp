@@ -127,10 +127,50 @@ TEST_F(Blending, FramebufferBlendFactors) {
         {"src alpha over", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xff0000ff, 0x80ff0000, 0xff80007f},
         {"one zero replaces", D3DBLEND_ONE, D3DBLEND_ZERO, 0xff123456, 0xff654321, 0xff654321},
         {"dest colour squares", D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0xff808080, 0xff808080, 0xff404040},
+        // 0x80 * 0x40 / 255 = 32.1, 0x80 * 0x80 = 64.25, 0x80 * 0xc0 = 96.4: the factor is the destination's.
+        {"dest colour multiplies by the destination", D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0xff4080c0, 0xff808080,
+         0xff204060},
+        // The destination times itself: 0x40 * 0x40 / 255 = 16.1, 0xc0 * 0xc0 / 255 = 144.6.
+        {"dest colour as the destination's factor", D3DBLEND_ZERO, D3DBLEND_DESTCOLOR, 0xff4080c0, 0xffffffff,
+         0xff104091},
         {"inverse dest colour", D3DBLEND_INVDESTCOLOR, D3DBLEND_ZERO, 0xff00ff80, 0xffffffff, 0xffff007f},
         {"src colour", D3DBLEND_SRCCOLOR, D3DBLEND_ZERO, 0, 0xff80ff00, 0xff40ff00},
         {"dest alpha of an X8R8G8B8 target is one", D3DBLEND_DESTALPHA, D3DBLEND_INVDESTALPHA, 0xff000000,
          0xff102030, 0xff102030},
+    };
+    for (const Case& c : cases) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        Clear(c.dest);
+        Blend(c.source, c.destination);
+        DrawPixel(c.src);
+        EXPECT_EQ(Stored(), c.want) << c.what;
+    }
+}
+
+// On a target with alpha, the destination's alpha is its own, not the source's.
+class BlendingWithDestinationAlpha : public Blending {
+protected:
+    void SetUp() override {
+        Create(8, 8, D3DFMT_A8R8G8B8);
+        UseVertexColour();
+    }
+};
+
+TEST_F(BlendingWithDestinationAlpha, DestinationAlphaFactorsReadTheTarget) {
+    struct Case {
+        const char* what;
+        DWORD source, destination;
+        D3DCOLOR dest, src;
+        D3DCOLOR want;  // stored sample; alpha is blended with the same factors
+    };
+    const Case cases[] = {
+        // 1 - 0x40/255 = 191/255: 0x80 * 191 / 255 = 95.9 -> 0x60, alpha 0xc0 * 191 / 255 = 143.8 -> 0x90.
+        {"inverse dest alpha", D3DBLEND_INVDESTALPHA, D3DBLEND_ZERO, 0x40000000, 0xc0808080, 0x90606060},
+        // 0x40/255: 0x80 * 64 / 255 = 32.1 -> 0x20, alpha 0xc0 * 64 / 255 = 48.2 -> 0x30.
+        {"dest alpha", D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 0x40000000, 0xc0808080, 0x30202020},
+        // Destination side: 0xff * 191 / 255 = 0xbf of the cleared colour, plus the source.
+        {"inverse dest alpha on the destination", D3DBLEND_ZERO, D3DBLEND_INVDESTALPHA, 0x40ffffff, 0xc0000000,
+         0x30bfbfbf},
     };
     for (const Case& c : cases) {
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

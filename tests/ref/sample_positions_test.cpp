@@ -76,6 +76,34 @@ TEST_P(SamplePositions, ResolveAveragesAndRoundsEachChannel) {
     EXPECT_EQ(Pixel(4, 5), avg(red) << 16 | avg(green) << 8 | avg(blue));
 }
 
+// Triangles that lie wholly in the first or last column or row of the viewport are
+// drawn: a tiny one at every sample of the pixels along the edges and in the corners,
+// of the whole target and of a viewport inside it.
+TEST_P(SamplePositions, TrianglesInTheViewportsEdgePixelsAreDrawn) {
+    const int n = Count();
+    const auto& pattern = Expected(n);
+    const D3DVIEWPORT8 viewports[] = {{0, 0, 16, 16, 0, 1}, {2, 3, 11, 9, 0, 1}};
+    for (const D3DVIEWPORT8& viewport : viewports) {
+        ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+        const uint32_t left = viewport.X, top = viewport.Y;
+        const uint32_t right = left + viewport.Width - 1, bottom = top + viewport.Height - 1;
+        const uint32_t midX = (left + right) / 2, midY = (top + bottom) / 2;
+        const uint32_t pixels[][2] = {{left, top},  {right, top},   {left, bottom}, {right, bottom},
+                                      {right, midY}, {midX, bottom}, {left, midY},   {midX, top}};
+        for (const auto& p : pixels) {
+            for (int s = 0; s < n; ++s) {
+                SCOPED_TRACE(::testing::Message() << "viewport at " << left << ", " << top << ": pixel " << p[0]
+                                                  << ", " << p[1] << ", sample " << s);
+                Clear(0);
+                Tiny(p[0] + pattern[s].x / 16.0, p[1] + pattern[s].y / 16.0, 0xffffffff);
+                const std::vector<D3DCOLOR> samples = Samples(p[0], p[1]);
+                ASSERT_EQ(int(samples.size()), n);
+                for (int i = 0; i < n; ++i) EXPECT_EQ(samples[i], i == s ? 0xffffffffu : 0xff000000u) << "sample " << i;
+            }
+        }
+    }
+}
+
 // Both act on multisampled targets only.
 class Multisampled : public SamplePositions {};
 
@@ -117,6 +145,24 @@ INSTANTIATE_TEST_SUITE_P(Counts, SamplePositions, ::testing::Values(0, 2, 4, 8, 
                          [](const auto& info) { return "Samples" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Counts, Multisampled, ::testing::Values(2, 4, 8, 16),
                          [](const auto& info) { return "Samples" + std::to_string(info.param); });
+
+// A single-sample target has no samples to mask: the mask leaves its pixels alone.
+class SingleSample : public RefDeviceTest {
+protected:
+    void SetUp() override {
+        Create(16, 16);
+        UseVertexColour();
+    }
+};
+
+TEST_F(SingleSample, TheMaskLeavesItsPixelsAlone) {
+    for (DWORD mask : {0x0u, 0xfffffffeu, 0x2u, 0xffffffffu}) {
+        Clear(0);
+        device->SetRenderState(D3DRS_MULTISAMPLEMASK, mask);
+        DrawTriangles({{5.5, 5.5}, {6.75, 5.5}, {5.5, 6.75}}, 0xffffffff);
+        EXPECT_EQ(Pixel(6, 6), 0xffffffu) << "mask " << std::hex << mask;
+    }
+}
 
 TEST(SamplePattern, OtherCountsHaveNone) {
     for (uint32_t n : {0u, 3u, 5u, 32u}) EXPECT_TRUE(platform::d3d8::ref::SamplePattern(n).empty()) << n;

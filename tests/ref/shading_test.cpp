@@ -36,6 +36,29 @@ TEST_F(Shading, GouraudInterpolatesAndFlatTakesTheFirstVertex) {
     EXPECT_EQ(Pixel(29, 6), 0xff0000u);  // below it: triangle 1
 }
 
+// Flat shading in lists and fans: a list triangle takes its first vertex, fan
+// triangle k its vertex k + 1 (the first after the centre), whatever the others say.
+TEST_F(Shading, FlatShadingVertexOfListsAndFans) {
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    const D3DCOLOR red = 0xffff0000, green = 0xff00ff00, blue = 0xff0000ff, white = 0xffffffff;
+    // Two list triangles over pixels 0..7 and 16..23, each first vertex its own colour.
+    DrawScreen(D3DPT_TRIANGLELIST, {{-0.5f, -0.5f, 0.5f, 1, red},    {7.5f, -0.5f, 0.5f, 1, white},
+                                    {-0.5f, 7.5f, 0.5f, 1, white},   {15.5f, -0.5f, 0.5f, 1, green},
+                                    {23.5f, -0.5f, 0.5f, 1, blue},   {15.5f, 7.5f, 0.5f, 1, blue}});
+    EXPECT_EQ(Pixel(1, 1), 0xff0000u);
+    EXPECT_EQ(Pixel(17, 1), 0x00ff00u);
+
+    // A fan around (24, 3.5): triangles (0, 1, 2) over the top half and (0, 2, 3) over
+    // the bottom half of pixels 24..31; the centre's white is never taken.
+    Clear(0);
+    DrawScreen(D3DPT_TRIANGLEFAN, {{23.5f, 3.5f, 0.5f, 1, white},
+                                   {23.5f, -0.5f, 0.5f, 1, red},
+                                   {31.5f, 3.5f, 0.5f, 1, green},
+                                   {23.5f, 7.5f, 0.5f, 1, blue}});
+    EXPECT_EQ(Pixel(25, 1), 0xff0000u);  // triangle 0: vertex 1
+    EXPECT_EQ(Pixel(25, 6), 0x00ff00u);  // triangle 1: vertex 2
+}
+
 TEST_F(Shading, FilterFollowsTheTexelFootprint) {
     IDirect3DTexture8* tex = nullptr;
     ASSERT_EQ(device->CreateTexture(4, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);

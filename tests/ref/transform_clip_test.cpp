@@ -129,6 +129,52 @@ TEST_F(TransformClip, NearAndFarPlanesCutDepth) {
     EXPECT_EQ(LitPixels(), 0);
 }
 
+// The vertices that clipping makes carry the attributes of their place on the cut
+// edge: a band from z = -1 at its top to z = 2 at its bottom keeps rows 16..31, and
+// their colour (green, from the vertices) and texture coordinate (red, from a ramp
+// texture of 256 texels) go on as in the whole band: row y lies (y + 0.5) / 48 of the
+// way down.
+TEST_F(TransformClip, VerticesMadeByClippingCarryTheirInterpolatedAttributes) {
+    IDirect3DTexture8* ramp = nullptr;
+    ASSERT_EQ(device->CreateTexture(256, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &ramp), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(ramp->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (uint32_t i = 0; i < 256; ++i) static_cast<uint32_t*>(r.pBits)[i] = 0xff000000u | i << 16;
+    ramp->UnlockRect(0);
+    device->SetTexture(0, ramp);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    const D3DMATRIX proj = OrthoOffCenter(0, 64, 48, 0, 0, 1);
+    device->SetTransform(D3DTS_PROJECTION, &proj);
+    struct Vertex {
+        float x, y, z;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    const D3DCOLOR top = 0xff00ff00, bottom = 0xff000000;
+    const Vertex band[4] = {{-0.5f, -0.5f, -1, top, 0, 0.5f},
+                            {63.5f, -0.5f, -1, top, 0, 0.5f},
+                            {-0.5f, 47.5f, 2, bottom, 1, 0.5f},
+                            {63.5f, 47.5f, 2, bottom, 1, 0.5f}};
+    ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(Vertex)), D3D_OK);
+    const Image f = Frame();
+    for (uint32_t y = 0; y < 48; ++y) {
+        const uint32_t pixel = f.pixels[y * f.width + 20];
+        if (y < 16 || y > 31) {
+            EXPECT_EQ(pixel, 0u) << "row " << y;
+            continue;
+        }
+        const double down = (y + 0.5) / 48.0;
+        const int red = static_cast<int>(pixel >> 16), green = static_cast<int>((pixel >> 8) & 0xff);
+        EXPECT_NEAR(red, std::floor(256 * down), 1) << "row " << y;
+        EXPECT_NEAR(green, 255 * (1 - down), 1) << "row " << y;
+    }
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(ramp->Release(), 0u);
+}
+
 TEST_F(TransformClip, HugeAndBrokenGeometryIsSafe) {
     const D3DMATRIX proj = OrthoOffCenter(0, 64, 48, 0, 0, 1);
     device->SetTransform(D3DTS_PROJECTION, &proj);
@@ -151,6 +197,24 @@ TEST_F(TransformClip, HugeAndBrokenGeometryIsSafe) {
     // Screen-space vertices with a broken 1/w are dropped too.
     DrawScreen(D3DPT_TRIANGLELIST, {{0, 0, 0, 0, ~0u}, {10, 0, 0, 0, ~0u}, {0, 10, 0, 0, ~0u},
                                     {0, 0, 0, -1, ~0u}, {10, 0, 0, -1, ~0u}, {0, 10, 0, -1, ~0u}});
+    EXPECT_EQ(LitPixels(), 0);
+}
+
+// A screen-space corner with an infinite 1/w sits at the eye point in clip space:
+// clipping puts new corners onto it, which have no screen position. The fan's first
+// triangle then spans only the segment between its other corners, and draws nothing;
+// the second draws as it does alone.
+TEST_F(TransformClip, CornersClippedOntoTheEyePointDrawWhatTheOthersSpan) {
+    const float inf = INFINITY;
+    const ScreenVertex a{4, 4, 0, 1, ~0u}, eye{50, 40, 0, inf, ~0u}, c{40, 8, 0, 1, ~0u}, d{8, 40, 0, 1, ~0u};
+    DrawScreen(D3DPT_TRIANGLELIST, {a, c, d});
+    const Image alone = Frame();
+    ASSERT_GT(LitPixels(), 0);
+    Clear(0);
+    DrawScreen(D3DPT_TRIANGLEFAN, {a, eye, c, d});
+    EXPECT_EQ(Frame().pixels, alone.pixels);
+    Clear(0);
+    DrawScreen(D3DPT_TRIANGLELIST, {eye, a, c, c, eye, d});
     EXPECT_EQ(LitPixels(), 0);
 }
 

@@ -77,6 +77,7 @@ struct Session {
     std::vector<std::string> failures;
     std::vector<std::string> trail;
     bool trace = false;
+    bool stay = false;  // the user never chooses to end the program
     int action = 0;
 
     bool Failed() const { return !failures.empty(); }

@@ -126,7 +126,8 @@ const Setup* FindSetup(const std::string& name) {
     return nullptr;
 }
 
-Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace) {
+Outcome RunSequence(const Setup& setup, uint64_t seed, const SequenceOptions& options) {
+    const int actions = options.actions;
     Outcome outcome;
     tessary::testing::HeadlessSession headless(Monitors(setup.monitors));
     ResetFrameTimer();
@@ -148,7 +149,8 @@ Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace) 
     {
         SoakApp app;
         Session session(setup, seed, app, headless.display, recorder);
-        session.trace = trace;
+        session.trace = options.trace;
+        session.stay = options.stay;
         InstallResponders(session);
         headless.display.SetPresentObserver([&](HWND, const platform::display::Image&) {
             ++outcome.framesPresented;
@@ -189,9 +191,9 @@ Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace) 
     return outcome;
 }
 
-std::string ReplayHint(const Setup& setup, uint64_t seed, int actions) {
-    return "TESSARY_SOAK=" + setup.name + ":" + std::to_string(seed) + ":" + std::to_string(actions) +
-           " tessary_tests_soak --gtest_filter=Soak.Replay";
+std::string ReplayHint(const Setup& setup, uint64_t seed, const SequenceOptions& options) {
+    return "TESSARY_SOAK=" + setup.name + ":" + std::to_string(seed) + ":" + std::to_string(options.actions) +
+           (options.stay ? ":stay" : "") + " tessary_tests_soak --gtest_filter=Soak.Replay";
 }
 
 std::string Summary(const Setup& setup, uint64_t seed, const Outcome& o) {
@@ -204,10 +206,10 @@ std::string Summary(const Setup& setup, uint64_t seed, const Outcome& o) {
     return line;
 }
 
-std::string Describe(const Setup& setup, uint64_t seed, int actions, const Outcome& outcome) {
+std::string Describe(const Setup& setup, uint64_t seed, const SequenceOptions& options, const Outcome& outcome) {
     std::string text = "soak setup " + setup.name + ", seed " + std::to_string(seed) + " failed\n";
     for (const std::string& failure : outcome.failures) text += "  " + failure + "\n";
-    text += "replay: " + ReplayHint(setup, seed, actions) + " (add TESSARY_SOAK_TRACE=1 to see every action)\n";
+    text += "replay: " + ReplayHint(setup, seed, options) + " (add TESSARY_SOAK_TRACE=1 to see every action)\n";
     text += "last actions:\n";
     const size_t shown = 30;
     const size_t from = outcome.trail.size() > shown ? outcome.trail.size() - shown : 0;

@@ -43,17 +43,23 @@ struct Outcome {
     uint32_t faultsFired = 0;
 };
 
+// How one sequence runs.
+struct SequenceOptions {
+    int actions = 200;   // user actions, after which the close box ends the run
+    bool stay = false;   // the user never ends the program: only a failure or the last action does
+    bool trace = false;  // every action is printed to standard error as it is performed
+};
+
 // One line: actions, devices, frames, message boxes.
 std::string Summary(const Setup& setup, uint64_t seed, const Outcome& outcome);
 
-// Runs one sequence of `actions` user actions chosen from `seed`. With `trace`, every
-// action is printed to standard error as it is performed.
-Outcome RunSequence(const Setup& setup, uint64_t seed, int actions, bool trace = false);
+// Runs one sequence of user actions chosen from `seed`.
+Outcome RunSequence(const Setup& setup, uint64_t seed, const SequenceOptions& options);
 
 // How to run one sequence again alone.
-std::string ReplayHint(const Setup& setup, uint64_t seed, int actions);
+std::string ReplayHint(const Setup& setup, uint64_t seed, const SequenceOptions& options);
 
 // A failure report: the failures, the seed and replay hint, the last actions.
-std::string Describe(const Setup& setup, uint64_t seed, int actions, const Outcome& outcome);
+std::string Describe(const Setup& setup, uint64_t seed, const SequenceOptions& options, const Outcome& outcome);
 
 }  // namespace soak

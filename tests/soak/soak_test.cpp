@@ -1,10 +1,19 @@
 // The soak: every setup with several seeds, a few hundred user actions each. A
-// failure names its setup and seed; TESSARY_SOAK=<setup>:<seed>[:<actions>] runs that
-// one sequence alone (Soak.Replay), TESSARY_SOAK_TRACE=1 prints its actions.
+// failure names its setup and seed; TESSARY_SOAK=<setup>:<seed>[:<actions>[:stay]]
+// runs that one sequence alone (Soak.Replay), TESSARY_SOAK_TRACE=1 prints its actions.
+//
+// A long soak (Soak.Long, which scripts/soak runs) goes through the setups in turn
+// with new seeds and a user who never quits, for TESSARY_SOAK_MINUTES minutes or
+// TESSARY_SOAK_ACTIONS actions in all; TESSARY_SOAK_SEED gives the first seed (by
+// default one from the clock) and TESSARY_SOAK_SEQUENCE the actions of one sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "tests/soak/soak.h"
@@ -12,20 +21,40 @@
 namespace {
 
 constexpr int Actions = 200;
+constexpr int LongSequenceActions = 1000;
 
 bool TraceWanted() {
     const char* trace = std::getenv("TESSARY_SOAK_TRACE");
     return trace != nullptr && *trace != '\0' && *trace != '0';
 }
 
+// A whole number from the environment; none when unset or empty. A value that is
+// not a whole number (above 0 unless `zero` is allowed) fails the test that asked.
+std::optional<uint64_t> Number(const char* name, bool zero = false) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || *text == '-' || (value == 0 && !zero)) {
+        ADD_FAILURE() << name << " is \"" << text << "\", not a whole number" << (zero ? "" : " above 0");
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Runs one sequence and reports it.
+soak::Outcome RunOne(const soak::Setup& setup, uint64_t seed, const soak::SequenceOptions& options) {
+    const soak::Outcome outcome = soak::RunSequence(setup, seed, options);
+    std::printf("%s\n", soak::Summary(setup, seed, outcome).c_str());
+    std::fflush(stdout);
+    EXPECT_TRUE(outcome.failures.empty()) << soak::Describe(setup, seed, options, outcome);
+    return outcome;
+}
+
 void RunSeeds(const std::string& setupName, std::initializer_list<uint64_t> seeds) {
     const soak::Setup* setup = soak::FindSetup(setupName);
     ASSERT_NE(setup, nullptr);
-    for (uint64_t seed : seeds) {
-        const soak::Outcome outcome = soak::RunSequence(*setup, seed, Actions, TraceWanted());
-        std::printf("%s\n", soak::Summary(*setup, seed, outcome).c_str());
-        EXPECT_TRUE(outcome.failures.empty()) << soak::Describe(*setup, seed, Actions, outcome);
-    }
+    for (uint64_t seed : seeds) RunOne(*setup, seed, {Actions, false, TraceWanted()});
 }
 
 TEST(Soak, OneMonitor) { RunSeeds("one-monitor", {1, 2}); }
@@ -35,21 +64,64 @@ TEST(Soak, OneMonitorWithFaults) { RunSeeds("one-monitor-faults", {31}); }
 TEST(Soak, TwoMonitorsWithFaults) { RunSeeds("two-monitors-faults", {41}); }
 TEST(Soak, StandInWithFaults) { RunSeeds("standin-faults", {51}); }
 
-// Runs the sequence that TESSARY_SOAK names: <setup>:<seed>[:<actions>].
+// Runs the sequence that TESSARY_SOAK names: <setup>:<seed>[:<actions>[:stay]].
 TEST(Soak, Replay) {
     const char* spec = std::getenv("TESSARY_SOAK");
-    if (spec == nullptr || *spec == '\0') GTEST_SKIP() << "set TESSARY_SOAK=<setup>:<seed>[:<actions>] to replay";
+    if (spec == nullptr || *spec == '\0')
+        GTEST_SKIP() << "set TESSARY_SOAK=<setup>:<seed>[:<actions>[:stay]] to replay";
     const std::string text = spec;
     const size_t colon = text.find(':');
-    ASSERT_NE(colon, std::string::npos) << "TESSARY_SOAK is <setup>:<seed>[:<actions>]";
+    ASSERT_NE(colon, std::string::npos) << "TESSARY_SOAK is <setup>:<seed>[:<actions>[:stay]]";
     const soak::Setup* setup = soak::FindSetup(text.substr(0, colon));
     ASSERT_NE(setup, nullptr) << "no setup named " << text.substr(0, colon);
     const size_t second = text.find(':', colon + 1);
     const uint64_t seed = std::strtoull(text.substr(colon + 1, second - colon - 1).c_str(), nullptr, 10);
-    const int actions = second == std::string::npos ? Actions : std::atoi(text.c_str() + second + 1);
-    const soak::Outcome outcome = soak::RunSequence(*setup, seed, actions, TraceWanted());
-    std::printf("%s\n", soak::Summary(*setup, seed, outcome).c_str());
-    EXPECT_TRUE(outcome.failures.empty()) << soak::Describe(*setup, seed, actions, outcome);
+    soak::SequenceOptions options{Actions, false, TraceWanted()};
+    if (second != std::string::npos) {
+        const size_t third = text.find(':', second + 1);
+        options.actions = std::atoi(text.substr(second + 1, third - second - 1).c_str());
+        if (third != std::string::npos) {
+            ASSERT_EQ(text.substr(third + 1), "stay") << "the last part of TESSARY_SOAK is \"stay\" or nothing";
+            options.stay = true;
+        }
+    }
+    ASSERT_GT(options.actions, 0) << "TESSARY_SOAK names no actions";
+    RunOne(*setup, seed, options);
+}
+
+// The long soak: sequences over every setup in turn until the minutes or the actions
+// are used up, each with the next seed and a user who stays.
+TEST(Soak, Long) {
+    const std::optional<uint64_t> minutes = Number("TESSARY_SOAK_MINUTES");
+    const std::optional<uint64_t> budget = Number("TESSARY_SOAK_ACTIONS");
+    if (!minutes && !budget) GTEST_SKIP() << "set TESSARY_SOAK_MINUTES or TESSARY_SOAK_ACTIONS for a long soak";
+    const uint64_t sequenceActions = Number("TESSARY_SOAK_SEQUENCE").value_or(LongSequenceActions);
+    const uint64_t firstSeed = Number("TESSARY_SOAK_SEED", true).value_or(std::random_device{}() % 1000000000u);
+    std::printf("soak: first seed %llu (TESSARY_SOAK_SEED=%llu runs the same sequences again)\n",
+                static_cast<unsigned long long>(firstSeed), static_cast<unsigned long long>(firstSeed));
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::minutes(minutes.value_or(0));
+    const std::vector<soak::Setup>& setups = soak::Setups();
+    // `planned` counts the actions asked for; a sequence that a fault ends early (in
+    // the setups with faults) performs fewer, which `performed` counts.
+    uint64_t planned = 0, performed = 0, sequences = 0, failed = 0;
+    for (;;) {
+        if (minutes && Clock::now() >= end) break;
+        if (budget && planned >= *budget) break;
+        uint64_t actions = sequenceActions;
+        if (budget) actions = std::min(actions, *budget - planned);
+        const soak::Setup& setup = setups[sequences % setups.size()];
+        const soak::Outcome outcome =
+            RunOne(setup, firstSeed + sequences, {static_cast<int>(actions), true, TraceWanted()});
+        if (!outcome.failures.empty()) ++failed;
+        planned += actions;
+        performed += static_cast<uint64_t>(outcome.actionsPerformed);
+        ++sequences;
+    }
+    std::printf("soak: %llu sequences, %llu actions performed, %llu failed\n",
+                static_cast<unsigned long long>(sequences), static_cast<unsigned long long>(performed),
+                static_cast<unsigned long long>(failed));
 }
 
 }  // namespace

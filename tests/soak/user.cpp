@@ -359,7 +359,7 @@ void PerformAction(Session& s) {
         // So are the tiled modes.
         if (s.app.mode != ThreeSquare) add(fullscreen ? 80 : 30, [&] { ChooseMenu(s, {CmdModeThreeSquare, false}); });
         if (s.setup.faults) add(2, [&] { ArmFault(s); });
-        if (s.action > 20 && s.random.Chance(1)) add(1000, [&] { Exit(s); });
+        if (!s.stay && s.action > 20 && s.random.Chance(1)) add(1000, [&] { Exit(s); });
     }
 
     uint32_t total = 0;
@@ -382,7 +382,7 @@ void InstallResponders(Session& s) {
             s.Note("  context menu: nothing chosen");
             return 0;
         }
-        if (pick < 99 || s.action <= 20) {
+        if (pick < 99 || s.action <= 20 || s.stay) {
             s.Note("  context menu: change device");
             return CmdChangeDevice;
         }

@@ -80,6 +80,8 @@ public:
     const std::vector<uint8_t>& Data() const { return data_; }
     // Changes on every Unlock.
     uint64_t Version() const { return version_; }
+    // While locked, the data may change without a new version.
+    bool Locked() const { return locked_; }
 
 protected:
     void FreeData() override;
@@ -141,6 +143,8 @@ public:
     UINT LevelCount() const { return UINT(levels_.size()); }
     // Changes on every UnlockRect of the level.
     uint64_t LevelVersion(UINT level) const { return versions_[level]; }
+    // While locked, the level may change without a new version.
+    bool LevelLocked(UINT level) const { return locked_[level]; }
 
     // The number of levels a full chain of a width x height texture has.
     static UINT FullChainLength(UINT width, UINT height);

@@ -37,7 +37,8 @@ public:
     bool HasFocus(HWND window) override { return window && platform::win::HasFocus(window); }
     void SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) override {
         if (!window) return;
-        platform::win::SetWindowFullscreen(window, fullscreen, mode.Width, mode.Height);
+        // One adapter per monitor, in the same order: the device's adapter is the monitor it covers.
+        platform::win::SetWindowFullscreen(window, fullscreen, mode.Width, mode.Height, adapter);
         LetGo(window);
         if (!fullscreen) return;
         ModeHold hold{adapter, window, mode};

@@ -3,14 +3,6 @@
 namespace platform::d3d8::ref {
 namespace {
 
-// Smallest w kept: the projected position of anything nearer the eye plane would
-// not be representable.
-constexpr double kMinW = 1e-30;
-
-// Rejection margin around the scissor rectangle in pixels: a vertex further out
-// than this cannot bring a sample of the viewport inside, whatever snapping does.
-constexpr double kRejectMargin = 1.0;
-
 constexpr int kPlaneCount = 7;
 
 // Signed distance of clip-space position p to plane `plane`: >= 0 is inside.
@@ -58,11 +50,10 @@ Outcode ComputeOutcode(const ClipSetup& setup, const ProcessedVertex& v) {
     if ((kGuardBand - m.yOffset) * w - m.yScale * y < 0) code |= 0x40;
     if (w > 0) {
         const double sx = v.screen[0], sy = v.screen[1];
-        // Pixel k covers [k - 0.5, k + 0.5).
-        if (sx < setup.left - 0.5 - kRejectMargin) code |= 0x080;
-        if (sx > setup.right - 0.5 + kRejectMargin) code |= 0x100;
-        if (sy < setup.top - 0.5 - kRejectMargin) code |= 0x200;
-        if (sy > setup.bottom - 0.5 + kRejectMargin) code |= 0x400;
+        if (sx < RejectLeft(setup)) code |= 0x080;
+        if (sx > RejectRight(setup)) code |= 0x100;
+        if (sy < RejectTop(setup)) code |= 0x200;
+        if (sy > RejectBottom(setup)) code |= 0x400;
     }
     return code;
 }

@@ -22,6 +22,14 @@ namespace platform::d3d8::ref {
 
 constexpr double kGuardBand = 1048576.0;
 
+// Smallest w kept: the projected position of anything nearer the eye plane would
+// not be representable.
+constexpr double kMinW = 1e-30;
+
+// Rejection margin around the scissor rectangle in pixels: a vertex further out
+// than this cannot bring a sample of the viewport inside, whatever snapping does.
+constexpr double kRejectMargin = 1.0;
+
 // The clip and rejection planes of one draw.
 struct ClipSetup {
     ScreenMap map;
@@ -36,6 +44,13 @@ constexpr Outcode kClipPlaneBits = 0x7f;     // planes that clipping cuts agains
 constexpr Outcode kNotFiniteBit = 0x800;     // the vertex cannot be drawn at all
 
 Outcode ComputeOutcode(const ClipSetup& setup, const ProcessedVertex& v);
+
+// The screen positions beyond which ComputeOutcode rejects a vertex (pixel k
+// covers [k - 0.5, k + 0.5)).
+inline double RejectLeft(const ClipSetup& s) { return s.left - 0.5 - kRejectMargin; }
+inline double RejectRight(const ClipSetup& s) { return s.right - 0.5 + kRejectMargin; }
+inline double RejectTop(const ClipSetup& s) { return s.top - 0.5 - kRejectMargin; }
+inline double RejectBottom(const ClipSetup& s) { return s.bottom - 0.5 + kRejectMargin; }
 
 enum class ClipResult { Reject, Inside, Clipped };
 

@@ -4,88 +4,25 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/d3d8/ref/alpha_test.h"
-#include "platform/d3d8/ref/interpolation.h"
 #include "platform/d3d8/core/resources.h"
+#include "platform/d3d8/ref/pixel_shading.h"
 
 namespace platform::d3d8::ref {
 namespace {
 
-uint8_t RoundChannel(double v) {
-    if (!(v > 0)) return 0;
-    if (v >= 255) return 255;
-    return uint8_t(std::floor(v + 0.5));
-}
-
-// A colour attribute of one vertex, or `absent` when the vertices carry none.
-Colour ColourAttr(const double* attr, uint32_t base, bool present, Colour absent) {
-    if (!present) return absent;
-    return Colour{RoundChannel(attr[base]), RoundChannel(attr[base + 1]), RoundChannel(attr[base + 2]),
-                  RoundChannel(attr[base + 3])};
-}
-
-constexpr Colour kWhite{255, 255, 255, 255};
-constexpr Colour kNoSpecular{0, 0, 0, 0};
-
-// The per-pixel and per-sample part of the pipeline.
+// The scalar path's fragment sink: shading, then each covered sample.
 class PixelPipeline final : public FragmentSink {
 public:
     PixelPipeline(const DrawSetup& setup, RenderTarget* target) : s_(setup), target_(target) {}
 
     void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3], uint32_t mask) override {
-        const PixelWeights pw = WeightsAt(t, centre);
-        StageInputs in;
-        in.factor = s_.factor;
-        if (s_.flatShading) {
-            in.diffuse = ColourAttr(t.flat->attr, kDiffuseAttr, s_.layout.hasDiffuse, kWhite);
-            in.specular = ColourAttr(t.flat->attr, kSpecularAttr, s_.layout.hasSpecular, kNoSpecular);
-        } else {
-            in.diffuse = InterpolatedColour(t, pw, kDiffuseAttr, s_.layout.hasDiffuse, kWhite);
-            in.specular = InterpolatedColour(t, pw, kSpecularAttr, s_.layout.hasSpecular, kNoSpecular);
-        }
-        std::array<Colour, kStageCount> texels;
-        for (uint32_t i = 0; i < s_.stageCount; ++i)
-            if (s_.readsTexture[i]) texels[i] = SampleStage(t, pw, centre, i);
-        in.texture = texels.data();
-        const Colour colour = RunStages(s_.stages.data(), s_.stageCount, in);
-        if (s_.alphaTest && !PassesAlphaTest(s_.alphaFunc, colour.a, s_.alphaRef)) return;
-        Colour* samples = target_->Pixel(uint32_t(x), uint32_t(y));
-        for (uint32_t i = 0; i < target_->samples; ++i)
-            if (mask & (1u << i)) samples[i] = MergeSample(s_.merge, colour, samples[i], uint32_t(x), uint32_t(y));
+        Colour colour;
+        if (!ShadePixel(s_, t, centre, &colour)) return;
+        MergeSamples(s_.merge, colour, target_->Pixel(uint32_t(x), uint32_t(y)), target_->samples, mask, uint32_t(x),
+                     uint32_t(y));
     }
 
 private:
-    static Colour InterpolatedColour(const SetupTriangle& t, const PixelWeights& pw, uint32_t base, bool present,
-                                     Colour absent) {
-        if (!present) return absent;
-        return Colour{RoundChannel(Interpolate(t, pw, base)), RoundChannel(Interpolate(t, pw, base + 1)),
-                      RoundChannel(Interpolate(t, pw, base + 2)), RoundChannel(Interpolate(t, pw, base + 3))};
-    }
-
-    Colour SampleStage(const SetupTriangle& t, const PixelWeights& pw, const int64_t centre[3], uint32_t stage) {
-        const TextureView& view = s_.textures[stage];
-        if (!view.bits) return Colour{255, 255, 255, 255};  // no texture bound
-        const uint32_t set = s_.texCoordSet[stage];
-        double u = 0, v = 0;
-        if (set < s_.layout.texCoordSets) {
-            u = Interpolate(t, pw, TexAttr(set));
-            v = Interpolate(t, pw, TexAttr(set) + 1);
-        }
-        const SamplerState& sampler = s_.samplers[stage];
-        D3DTEXTUREFILTERTYPE filter = sampler.magFilter;
-        if (sampler.minFilter != sampler.magFilter) {
-            double rho = 0;
-            if (set < s_.layout.texCoordSets) {
-                const Derivatives d = DerivativesAt(t, centre, TexAttr(set));
-                const double rx = std::hypot(d.dudx * view.width, d.dvdx * view.height);
-                const double ry = std::hypot(d.dudy * view.width, d.dvdy * view.height);
-                rho = std::max(rx, ry);
-            }
-            filter = Magnifies(rho) ? sampler.magFilter : sampler.minFilter;
-        }
-        return SampleTexture(view, sampler, filter, u, v);
-    }
-
     const DrawSetup& s_;
     RenderTarget* target_;
 };
@@ -167,6 +104,7 @@ void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCo
              uint32_t stride, RenderTarget* target, DrawScratch* scratch) {
     const uint64_t vertexCount = VertexCountFor(type, primitiveCount);
     if (vertexCount < 3) return;
+    MaterialiseAll(target);
     std::vector<ProcessedVertex>& vertices = scratch->vertices;
     ProcessVertices(setup.layout, setup.transform, setup.clip.map, data, stride, uint32_t(vertexCount), &vertices,
                     &scratch->attributes);

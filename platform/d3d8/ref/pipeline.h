@@ -62,7 +62,9 @@ struct DrawScratch {
 };
 
 // Draws `primitiveCount` triangles of `type` from `vertices` (`stride` bytes apart,
-// all readable) into `target`.
+// all readable) into `target`: the scalar path, one stage after another, triangle
+// by triangle. It is the definition of the result; the fast path (fast_path.h)
+// gives the same bytes.
 void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
              uint32_t stride, RenderTarget* target, DrawScratch* scratch);
 

@@ -1,5 +1,6 @@
 #include "platform/d3d8/ref/ref_backend.h"
 
+#include "platform/d3d8/ref/raster_settings.h"
 #include "platform/d3d8/ref/ref_device.h"
 #include "platform/d3d8/ref/resolve.h"
 #include "platform/d3d8/ref/sample_positions.h"
@@ -14,26 +15,58 @@ bool RefBackend::IsMultiSampleType(D3DFORMAT, D3DMULTISAMPLE_TYPE type) { return
 
 bool RefBackend::IsTextureFormat(D3DFORMAT format) { return ref::IsTextureFormat(format); }
 
+void RefBackend::Flush() {
+    if (fast_.Empty()) return;
+    fast_.Flush(&target_);
+    copies_.EndFlush();
+}
+
+const RenderTarget& RefBackend::Target() {
+    Flush();
+    MaterialiseAll(&target_);
+    return target_;
+}
+
 HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
+    // What is queued was meant for the target that goes.
+    fast_.Discard();
+    copies_.EndFlush();
     AllocateTarget(&target_, desc.width, desc.height, desc.format, desc.multiSample);
     return D3D_OK;
 }
 
 void RefBackend::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
+    Flush();
     for (size_t i = 0; i < count; ++i) ClearRect(&target_, rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1, colour);
 }
 
 HRESULT RefBackend::Draw(const DrawCall& call) {
     DrawSetup setup;
     if (HRESULT hr = BuildDrawSetup(*call.state, target_, &setup); FAILED(hr)) return hr;
-    RunDraw(setup, call.type, call.primitiveCount, call.vertices, call.stride, &target_, &scratch_);
+    if (CurrentRasterPath() == RasterPath::Scalar) {
+        Flush();
+        RunDraw(setup, call.type, call.primitiveCount, call.vertices, call.stride, &target_, &scratch_);
+        return D3D_OK;
+    }
+    copies_.Textures(*call.state, &setup);
+    fast_.Draw(setup, call.type, call.primitiveCount, copies_.Vertices(call), call.stride);
+    if (fast_.Full()) Flush();
     return D3D_OK;
 }
 
-void RefBackend::Resolve(display::Image* image) { ResolveTarget(target_, image); }
+void RefBackend::Resolve(display::Image* image) {
+    Flush();
+    if (CurrentRasterPath() == RasterPath::Scalar) {
+        ResolveTarget(target_, image);
+    } else {
+        fast_.Resolve(target_, image);
+    }
+}
 
 bool RefBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
+    Flush();
     if (x >= target_.width || y >= target_.height) return false;
+    MaterialiseTile(&target_, x / kTargetTile, y / kTargetTile);
     samples->format = target_.format;
     samples->colours.clear();
     samples->raw.clear();

@@ -1,10 +1,18 @@
 // The reference device's backend: its back buffer in system memory, drawn by the
 // pipeline (pipeline.h), cleared, resolved and read sample by sample. It is never lost.
+//
+// On the scalar path each draw is drawn when it is called. On the fast path draws
+// are queued (reading copies of what they need, draw_copies.h) and drawn together
+// when their picture is needed: before a clear, a resolve, a read of samples, or
+// when the queue has grown large. The path is chosen when a draw is called; a
+// change of path draws what is queued first.
 #pragma once
 
 #include <memory>
 
 #include "platform/d3d8/backend.h"
+#include "platform/d3d8/ref/draw_copies.h"
+#include "platform/d3d8/ref/fast_path.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
 
@@ -25,11 +33,16 @@ public:
     bool SamplePositions(std::vector<SamplePosition>* positions) override;
     bool Lost() override { return false; }
 
-    const RenderTarget& Target() const { return target_; }
+    // The back buffer with every queued draw drawn, every tile whole.
+    const RenderTarget& Target();
 
 private:
+    void Flush();
+
     RenderTarget target_;
     DrawScratch scratch_;
+    FastPath fast_;
+    DrawCopies copies_;
 };
 
 }  // namespace platform::d3d8::ref

@@ -1,5 +1,8 @@
 #include "platform/d3d8/ref/triangle_setup.h"
 
+#include <cmath>
+
+#include "platform/d3d8/ref/clipping.h"
 
 namespace platform::d3d8::ref {
 namespace {
@@ -8,10 +11,11 @@ int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-// Builds the edge equations of a clockwise (area2 > 0) triangle.
-SetupTriangle MakeTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
-                           const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
-                           int64_t area2) {
+}  // namespace
+
+SetupTriangle MakeSetupTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
+                                const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
+                                int64_t area2) {
     SetupTriangle t;
     t.x = x;
     t.y = y;
@@ -33,7 +37,6 @@ SetupTriangle MakeTriangle(const std::array<int64_t, 3>& x, const std::array<int
     return t;
 }
 
-}  // namespace
 
 AssembledTriangle AssembleTriangle(D3DPRIMITIVETYPE type, uint32_t index) {
     switch (type) {
@@ -57,15 +60,47 @@ int64_t SnapCoordinate(double value) {
 
 void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const ProcessedVertex* flat, D3DCULL cull,
                   std::vector<SetupTriangle>* out) {
-    const size_t n = polygon.size();
-    if (n < 3) return;
-    // Up to three plus one vertex per clip plane.
-    constexpr size_t kMaxCorners = 16;
+    if (polygon.size() < 3 || polygon.size() > kMaxCorners) return;
+    // A corner clipped onto the eye point (clip-space origin, where w is 0) has no
+    // screen position; every point between it and another corner projects onto that
+    // corner, so the polygon covers what its other corners span. Clipping leaves no
+    // other corner outside the guard band.
+    const ProcessedVertex* kept[kMaxCorners];
     int64_t sx[kMaxCorners], sy[kMaxCorners];
-    if (n > kMaxCorners) return;
-    for (size_t i = 0; i < n; ++i) {
-        sx[i] = SnapCoordinate(polygon[i]->screen[0]);
-        sy[i] = SnapCoordinate(polygon[i]->screen[1]);
+    size_t n = 0;
+    for (const ProcessedVertex* v : polygon) {
+        if (!(std::fabs(v->screen[0]) <= 2 * kGuardBand && std::fabs(v->screen[1]) <= 2 * kGuardBand)) continue;
+        kept[n] = v;
+        sx[n] = SnapCoordinate(v->screen[0]);
+        sy[n] = SnapCoordinate(v->screen[1]);
+        ++n;
+    }
+    SetupSnappedPolygon(std::span<const ProcessedVertex* const>(kept, n), sx, sy, flat, cull, out);
+}
+
+bool OrderSnappedTriangle(const int64_t* sx, const int64_t* sy, D3DCULL cull, std::array<int, 3>* order,
+                          int64_t* area2) {
+    const int64_t area = Cross(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
+    if (area == 0) return false;
+    // area > 0: clockwise on the y-down screen.
+    if (cull == D3DCULL_CCW && area < 0) return false;
+    if (cull == D3DCULL_CW && area > 0) return false;
+    *order = area > 0 ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{0, 2, 1};
+    *area2 = area > 0 ? area : -area;
+    return true;
+}
+
+void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
+                         const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out) {
+    const size_t n = polygon.size();
+    if (n < 3 || n > kMaxCorners) return;
+    if (n == 3) {
+        std::array<int, 3> o;
+        int64_t area;
+        if (!OrderSnappedTriangle(sx, sy, cull, &o, &area)) return;
+        out->push_back(MakeSetupTriangle({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]},
+                                         {polygon[o[0]], polygon[o[1]], polygon[o[2]]}, flat, area));
+        return;
     }
     int64_t areas[kMaxCorners];
     int64_t total = 0;
@@ -81,10 +116,10 @@ void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const Process
         const int64_t area = areas[i];
         if (area == 0 || (area > 0) != (total > 0)) continue;
         if (area > 0) {
-            out->push_back(MakeTriangle({sx[0], sx[i], sx[i + 1]}, {sy[0], sy[i], sy[i + 1]},
+            out->push_back(MakeSetupTriangle({sx[0], sx[i], sx[i + 1]}, {sy[0], sy[i], sy[i + 1]},
                                         {polygon[0], polygon[i], polygon[i + 1]}, flat, area));
         } else {
-            out->push_back(MakeTriangle({sx[0], sx[i + 1], sx[i]}, {sy[0], sy[i + 1], sy[i]},
+            out->push_back(MakeSetupTriangle({sx[0], sx[i + 1], sx[i]}, {sy[0], sy[i + 1], sy[i]},
                                         {polygon[0], polygon[i + 1], polygon[i]}, flat, -area));
         }
     }

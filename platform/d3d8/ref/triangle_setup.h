@@ -10,7 +10,9 @@
 // that run counter-clockwise on the screen, D3DCULL_CW clockwise ones) and builds
 // three 64-bit integer edge equations with the top-left rule folded into a bias.
 // A clipped polygon is split into a fan; its pieces are culled by the winding of the
-// whole polygon, and pieces that snapping flattened or turned over are dropped.
+// whole polygon, and pieces that snapping flattened or turned over are dropped. A
+// corner without a screen position (clipped onto the eye point) is left out: the
+// polygon covers what its other corners span.
 //
 // Not done here: point and line primitives, wireframe and point fill modes.
 #pragma once
@@ -50,9 +52,29 @@ struct SetupTriangle {
     std::array<int64_t, 3> a{}, b{}, c{}, bias{};
 };
 
-// Snaps and culls a convex polygon (three or more vertices, in primitive order) and
-// appends its triangles to `out`.
+// The most corners a polygon may have: three plus one per clip plane.
+constexpr size_t kMaxCorners = 16;
+
+// Snaps and culls a convex polygon (three to kMaxCorners vertices, in primitive
+// order) and appends its triangles to `out`.
 void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const ProcessedVertex* flat, D3DCULL cull,
                   std::vector<SetupTriangle>* out);
+
+// The same for a polygon whose corners are already snapped: (sx[i], sy[i]) is
+// SnapCoordinate of corner i's screen position.
+void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
+                         const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out);
+
+// Culls a snapped triangle and orders it as SetupSnappedPolygon does: false when
+// it is flat or culled; else `order` lists its corners clockwise on the screen,
+// starting with corner 0, and `area2` is twice its area.
+bool OrderSnappedTriangle(const int64_t* sx, const int64_t* sy, D3DCULL cull, std::array<int, 3>* order,
+                          int64_t* area2);
+
+// The edge equations of a triangle whose snapped corners (x, y) run clockwise on
+// the screen with twice its area `area2` > 0.
+SetupTriangle MakeSetupTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
+                                const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
+                                int64_t area2);
 
 }  // namespace platform::d3d8::ref

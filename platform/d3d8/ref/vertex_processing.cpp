@@ -75,6 +75,33 @@ uint32_t AttributeCount(const VertexLayout& layout) {
     return TexAttr(layout.texCoordSets);
 }
 
+void ProcessPosition(const VertexLayout& layout, const Matrix& m, const ScreenMap& map, const uint8_t* v,
+                     ProcessedVertex* p) {
+    const double x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8);
+    if (layout.preTransformed) {
+        const double rhw = ReadFloat(v + 12);
+        const double w = 1.0 / rhw;
+        p->clip = {x * w, y * w, z * w, w};
+        p->screen = {x, y, z, rhw};
+        p->finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w) && rhw > 0;
+    } else {
+        for (int j = 0; j < 4; ++j) p->clip[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
+        p->finite = std::isfinite(p->clip[0]) && std::isfinite(p->clip[1]) && std::isfinite(p->clip[2]) &&
+                    std::isfinite(p->clip[3]);
+        if (p->clip[3] > 0) p->screen = ToScreen(map, p->clip);
+    }
+}
+
+void ProcessAttributes(const VertexLayout& layout, const uint8_t* v, double* attr) {
+    StoreColour(layout.hasDiffuse ? ReadColour(v + layout.diffuseOffset) : 0xffffffffu, &attr[kDiffuseAttr]);
+    StoreColour(layout.hasSpecular ? ReadColour(v + layout.specularOffset) : 0, &attr[kSpecularAttr]);
+    for (uint32_t k = 0; k < layout.texCoordSets; ++k) {
+        const uint8_t* t = v + layout.texOffset[k];
+        attr[TexAttr(k)] = ReadFloat(t);
+        attr[TexAttr(k) + 1] = layout.texComponents[k] >= 2 ? double(ReadFloat(t + 4)) : 0.0;
+    }
+}
+
 void ProcessVertices(const VertexLayout& layout, const Matrix& m, const ScreenMap& map, const uint8_t* data,
                      uint32_t stride, uint32_t count, std::vector<ProcessedVertex>* out,
                      std::vector<AttributeSet>* attributes) {
@@ -84,32 +111,14 @@ void ProcessVertices(const VertexLayout& layout, const Matrix& m, const ScreenMa
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* v = data + size_t(i) * stride;
         ProcessedVertex& p = (*out)[i];
-        const double x = ReadFloat(v), y = ReadFloat(v + 4), z = ReadFloat(v + 8);
-        if (layout.preTransformed) {
-            const double rhw = ReadFloat(v + 12);
-            const double w = 1.0 / rhw;
-            p.clip = {x * w, y * w, z * w, w};
-            p.screen = {x, y, z, rhw};
-            p.finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w) && rhw > 0;
-        } else {
-            for (int j = 0; j < 4; ++j) p.clip[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
-            p.finite = std::isfinite(p.clip[0]) && std::isfinite(p.clip[1]) && std::isfinite(p.clip[2]) &&
-                       std::isfinite(p.clip[3]);
-            if (p.clip[3] > 0) p.screen = ToScreen(map, p.clip);
-        }
+        ProcessPosition(layout, m, map, v, &p);
         if (!withAttributes) {
             p.attr = nullptr;
             continue;
         }
         double* attr = (*attributes)[i].data();
         p.attr = attr;
-        StoreColour(layout.hasDiffuse ? ReadColour(v + layout.diffuseOffset) : 0xffffffffu, &attr[kDiffuseAttr]);
-        StoreColour(layout.hasSpecular ? ReadColour(v + layout.specularOffset) : 0, &attr[kSpecularAttr]);
-        for (uint32_t k = 0; k < layout.texCoordSets; ++k) {
-            const uint8_t* t = v + layout.texOffset[k];
-            attr[TexAttr(k)] = ReadFloat(t);
-            attr[TexAttr(k) + 1] = layout.texComponents[k] >= 2 ? double(ReadFloat(t + 4)) : 0.0;
-        }
+        ProcessAttributes(layout, v, attr);
     }
 }
 

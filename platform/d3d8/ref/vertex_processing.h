@@ -67,6 +67,15 @@ Matrix CombineTransforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3
 // The screen position of a clip-space position under `map` (w must be positive).
 std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>& clip);
 
+// The clip-space and screen position of the vertex at `v` and whether its inputs
+// are finite; the screen position is left as it was when w <= 0. The attribute
+// pointer is not touched.
+void ProcessPosition(const VertexLayout& layout, const Matrix& transform, const ScreenMap& map, const uint8_t* v,
+                     ProcessedVertex* out);
+
+// The AttributeCount(layout) attribute values of the vertex at `v`.
+void ProcessAttributes(const VertexLayout& layout, const uint8_t* v, double* attr);
+
 // Processes `count` vertices that start at `data` and lie `stride` bytes apart into
 // the first `count` entries of `out` and (when the layout has any) `attributes`,
 // which grow as needed and are reused from draw to draw. The caller has checked

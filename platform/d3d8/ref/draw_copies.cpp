@@ -1,0 +1,100 @@
+#include "platform/d3d8/ref/draw_copies.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::d3d8::ref {
+namespace {
+
+constexpr size_t kBlockBytes = size_t(1) << 20;
+// Copies kept for reuse at most.
+constexpr size_t kSpareCopies = 8;
+
+}  // namespace
+
+DrawCopies::DrawCopies() = default;
+DrawCopies::~DrawCopies() = default;
+
+uint8_t* DrawCopies::Scratch(size_t size) {
+    size = (size + 15) & ~size_t(15);
+    while (block_ < blocks_.size() && used_ + size > blocks_[block_].size()) {
+        ++block_;
+        used_ = 0;
+    }
+    if (block_ == blocks_.size()) {
+        blocks_.emplace_back(std::max(kBlockBytes, size));
+        used_ = 0;
+    }
+    uint8_t* at = blocks_[block_].data() + used_;
+    used_ += size;
+    return at;
+}
+
+const DrawCopies::Copy& DrawCopies::ResourceCopy(const void* resource, uint64_t version, const uint8_t* data,
+                                                 size_t size) {
+    for (auto& c : copies_) {
+        if (c->resource == resource && c->version == version) {
+            c->used = true;
+            return *c;
+        }
+    }
+    std::unique_ptr<Copy> c;
+    if (!spare_.empty()) {
+        c = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        c = std::make_unique<Copy>();
+    }
+    c->resource = resource;
+    c->version = version;
+    c->bytes.assign(data, data + size);
+    c->used = true;
+    copies_.push_back(std::move(c));
+    return *copies_.back();
+}
+
+const uint8_t* DrawCopies::Vertices(const DrawCall& call) {
+    const size_t size = size_t(call.vertexCount - 1) * call.stride + call.layout->size;
+    const VertexBuffer* buffer = call.buffer;
+    if (buffer == nullptr || buffer->Locked()) {
+        uint8_t* copy = Scratch(size);
+        std::memcpy(copy, call.vertices, size);
+        return copy;
+    }
+    const std::vector<uint8_t>& data = buffer->Data();
+    const Copy& c = ResourceCopy(buffer, buffer->Version(), data.data(), data.size());
+    return c.bytes.data() + (call.vertices - data.data());
+}
+
+void DrawCopies::Textures(const DeviceState& state, DrawSetup* setup) {
+    for (uint32_t i = 0; i < setup->stageCount; ++i) {
+        TextureView& view = setup->textures[i];
+        if (view.bits == nullptr || !setup->readsTexture[i]) continue;
+        const Texture* texture = state.texture[i];
+        const size_t size = size_t(texture->LevelPitch(0)) * texture->LevelHeight(0);
+        if (texture->LevelLocked(0)) {
+            uint8_t* copy = Scratch(size);
+            std::memcpy(copy, view.bits, size);
+            view.bits = copy;
+        } else {
+            view.bits = ResourceCopy(texture, texture->LevelVersion(0), view.bits, size).bytes.data();
+        }
+    }
+}
+
+void DrawCopies::EndFlush() {
+    block_ = 0;
+    used_ = 0;
+    // Copies the last frames did not use make room for others.
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if ((*it)->used) {
+            (*it)->used = false;
+            ++it;
+        } else {
+            if (spare_.size() < kSpareCopies) spare_.push_back(std::move(*it));
+            it = copies_.erase(it);
+        }
+    }
+}
+
+}  // namespace platform::d3d8::ref

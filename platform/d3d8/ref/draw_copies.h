@@ -1,0 +1,55 @@
+// Copies of what queued draws read. The fast path draws a frame's calls together
+// when their picture is needed, but a draw call's memory belongs to the application
+// again once the call returns: it may rewrite or free a vertex buffer, a texture or
+// its own vertices. Queued draws therefore read copies: of the caller's vertices for
+// each DrawPrimitiveUP, and of a vertex buffer or texture level once per version
+// (a resource's version changes on every unlock), kept from flush to flush while
+// draws use them, so that an unchanging frame copies nothing once warm.
+//
+// A resource drawn while locked is copied for that draw alone: its data may still
+// change without a new version.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d8/backend.h"
+#include "platform/d3d8/ref/pipeline.h"
+
+namespace platform::d3d8::ref {
+
+class DrawCopies {
+public:
+    DrawCopies();
+    ~DrawCopies();
+    DrawCopies(const DrawCopies&) = delete;
+    DrawCopies& operator=(const DrawCopies&) = delete;
+
+    // The draw's vertices as they are now, in memory that stays until EndFlush().
+    const uint8_t* Vertices(const DrawCall& call);
+    // Points the setup's textures at copies of the bound textures as they are now.
+    void Textures(const DeviceState& state, DrawSetup* setup);
+    // After a flush: the copies of callers' memory go, and resource copies that no
+    // draw used since the previous flush are kept for reuse.
+    void EndFlush();
+
+private:
+    struct Copy {
+        const void* resource = nullptr;
+        uint64_t version = 0;
+        std::vector<uint8_t> bytes;
+        bool used = false;
+    };
+    // Room for `size` bytes that stays where it is until EndFlush().
+    uint8_t* Scratch(size_t size);
+    const Copy& ResourceCopy(const void* resource, uint64_t version, const uint8_t* data, size_t size);
+
+    std::vector<std::unique_ptr<Copy>> copies_;
+    std::vector<std::unique_ptr<Copy>> spare_;
+    // Blocks of callers' vertices and of locked resources, filled front to back.
+    std::vector<std::vector<uint8_t>> blocks_;
+    size_t block_ = 0, used_ = 0;
+};
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,55 @@
+// Early rejection: whether a triangle's snapped bounding box holds any sample
+// position the rasterizer would test, decided before setup. A covered sample lies
+// inside the closed triangle and so inside its bounding box; a box that holds no
+// sample position (of the samples the draw's mask keeps) yields no fragment, so
+// dropping its triangle changes nothing. The probe's triangles are far smaller than
+// a pixel and most of them end here.
+//
+// The same test names the samples a pixel's coverage needs to look at
+// (Candidates): the others cannot lie in the box.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/d3d8/ref/rasterizer.h"
+
+namespace platform::d3d8::ref {
+
+class SampleBoxTest {
+public:
+    explicit SampleBoxTest(const RasterConfig& config);
+
+    // The samples of the rasterizer's pattern whose offset within a pixel lies in
+    // the box's ranges of x and y (snapped units, 1/256 pixel): every sample position
+    // inside [xMin, xMax] x [yMin, yMax] is among them.
+    uint32_t Candidates(int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) const {
+        // Sample positions lie on the 1/16 pixel lattice: q = 16 * pixel + offset.
+        const int64_t qx0 = -((-xMin) >> 4), qx1 = xMax >> 4;
+        const int64_t qy0 = -((-yMin) >> 4), qy1 = yMax >> 4;
+        if (qx1 < qx0 || qy1 < qy0) return 0;
+        const Tables& t = *tables_;
+        const uint32_t mx = qx1 - qx0 >= 15 ? t.all : t.byColumn[size_t(qx0 & 15)][size_t(qx1 - qx0)];
+        const uint32_t my = qy1 - qy0 >= 15 ? t.all : t.byRow[size_t(qy0 & 15)][size_t(qy1 - qy0)];
+        return mx & my;
+    }
+
+    // True when some kept sample position lies in the box.
+    bool MayCover(int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) const {
+        return (Candidates(xMin, xMax, yMin, yMax) & keep_) != 0;
+    }
+
+    // One table per pattern, made once.
+    struct Tables {
+        // [first][span]: the samples whose offset, modulo 16, lies in first .. first + span.
+        std::array<std::array<uint16_t, 16>, 16> byColumn{};
+        std::array<std::array<uint16_t, 16>, 16> byRow{};
+        uint32_t all = 0;  // every sample of the pattern
+    };
+
+private:
+    const Tables* tables_;
+    uint32_t keep_ = 0;  // samples of the pattern that can reach the sink
+};
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,364 @@
+#include "platform/d3d8/ref/fast_path.h"
+
+#include <algorithm>
+
+#include "platform/d3d8/ref/pixel_shading.h"
+#include "platform/d3d8/ref/raster_settings.h"
+#include "platform/d3d8/ref/resolve.h"
+#include "platform/d3d8/ref/tile_rasterizer.h"
+#include "platform/d3d8/ref/triangle_setup.h"
+
+namespace platform::d3d8::ref {
+namespace {
+
+constexpr uint32_t kNoVertex = ~0u;
+// Batches are no smaller than this many primitives, so that handing them out
+// costs little beside the work.
+constexpr uint32_t kMinBatchPrimitives = 512;
+
+// The fragment sink of one draw in one tile: the scalar path's pixel stages.
+class TileSink {
+public:
+    TileSink(const DrawSetup& setup, RenderTarget* target) : s_(setup), target_(target) {}
+
+    void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3], uint32_t mask) {
+        Colour colour;
+        if (!ShadePixel(s_, t, centre, &colour)) return;
+        MergeSamples(s_.merge, colour, target_->Pixel(uint32_t(x), uint32_t(y)), target_->samples, mask, uint32_t(x),
+                     uint32_t(y));
+    }
+
+private:
+    const DrawSetup& s_;
+    RenderTarget* target_;
+};
+
+}  // namespace
+
+struct FastPath::QueuedDraw {
+    DrawSetup setup;
+    D3DPRIMITIVETYPE type;
+    uint32_t primitiveCount;
+    const uint8_t* data;
+    uint32_t stride;
+    bool keepVertices;  // the pixels read the vertices' attributes
+    SampleBoxTest box;
+    TilePattern pattern;
+
+    QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st)
+        : setup(s), type(t), primitiveCount(count), data(d), stride(st), keepVertices(s.clip.attributeCount > 0),
+          box(s.raster), pattern(s.raster) {}
+};
+
+// Primitives [first, end) of one draw.
+struct FastPath::Segment {
+    uint32_t draw;
+    uint32_t first, end;
+};
+
+// A set-up triangle as the tiles take it: its snapped corners (clockwise), twice
+// its area and its vertices among the batch's own copies.
+struct BinnedTriangle {
+    std::array<int32_t, 3> x, y;
+    int64_t area2;
+    std::array<uint32_t, 3> v;
+    uint32_t flat;
+    uint32_t draw;
+};
+
+// A vertex a binned triangle reads, with its attributes.
+struct OwnedVertex {
+    ProcessedVertex v;
+    AttributeSet attr;
+};
+
+struct TileRect {
+    int32_t x0, y0, x1, y1;  // inclusive
+};
+
+struct FastPath::Batch {
+    uint32_t firstSegment = 0, endSegment = 0;
+    std::vector<BinnedTriangle> triangles;
+    std::vector<TileRect> rects;  // tiles each triangle may touch
+    std::vector<OwnedVertex> vertices;
+    // Bins over the tiles [x0, x1] x [y0, y1] this batch touches: the triangles of
+    // local tile i are entries[offsets[i] .. offsets[i + 1]).
+    TileRect touched{0, 0, -1, -1};
+    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> entries;
+};
+
+struct FastPath::WorkerScratch {
+    FrontEndVertices vertices;
+    std::vector<uint32_t> owned;  // per vertex of the segment: its copy in the batch
+    std::vector<SetupTriangle> setup;
+    ClippedPolygon polygon;
+    std::vector<const ProcessedVertex*> corners;
+};
+
+FastPath::FastPath() = default;
+FastPath::~FastPath() = default;
+
+void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
+                    uint32_t stride) {
+    if (VertexCountFor(type, primitiveCount) < 3) return;
+    draws_.emplace_back(setup, type, primitiveCount, vertices, stride);
+    queuedPrimitives_ += primitiveCount;
+}
+
+void FastPath::Discard() {
+    draws_.clear();
+    queuedPrimitives_ = 0;
+}
+
+bool FastPath::Empty() const { return draws_.empty(); }
+
+bool FastPath::Full() const {
+    return queuedPrimitives_ >= kMaxQueuedPrimitives || draws_.size() >= kMaxQueuedDraws;
+}
+
+void FastPath::FormBatches() {
+    uint64_t total = 0;
+    for (const QueuedDraw& d : draws_) total += d.primitiveCount;
+    const uint64_t threads = pool_.Threads();
+    const uint64_t wanted = std::max<uint64_t>(1, std::min<uint64_t>(4 * threads, total / kMinBatchPrimitives));
+    const uint64_t perBatch = (total + wanted - 1) / wanted;
+
+    segments_.clear();
+    batchCount_ = 0;
+    auto next = [&]() -> Batch& {
+        if (batchCount_ == batches_.size()) batches_.push_back(std::make_unique<Batch>());
+        Batch& b = *batches_[batchCount_++];
+        b.firstSegment = b.endSegment = uint32_t(segments_.size());
+        return b;
+    };
+    Batch* batch = &next();
+    uint64_t filled = 0;
+    for (uint32_t d = 0; d < draws_.size(); ++d) {
+        uint32_t first = 0;
+        const uint32_t count = draws_[d].primitiveCount;
+        while (first < count) {
+            if (filled == perBatch) {
+                batch = &next();
+                filled = 0;
+            }
+            const uint32_t take = uint32_t(std::min<uint64_t>(count - first, perBatch - filled));
+            segments_.push_back({d, first, first + take});
+            batch->endSegment = uint32_t(segments_.size());
+            first += take;
+            filled += take;
+        }
+    }
+}
+
+void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scratch) {
+    const QueuedDraw& d = draws_[seg.draw];
+    const DrawSetup& s = d.setup;
+    // The vertices the segment's primitives read: a run, and for fans the centre.
+    uint32_t first, end;
+    switch (d.type) {
+    case D3DPT_TRIANGLESTRIP: first = seg.first, end = seg.end + 2; break;
+    case D3DPT_TRIANGLEFAN: first = seg.first + 1, end = seg.end + 2; break;
+    default: first = 3 * seg.first, end = 3 * seg.end; break;
+    }
+    const uint32_t run = end - first;
+    const bool fan = d.type == D3DPT_TRIANGLEFAN;
+    const uint32_t local = run + (fan ? 1 : 0);
+    FrontEndVertices& fv = scratch.vertices;
+    fv.Reserve(local);
+    const FrontEndSetup fe{&s.layout, &s.transform, &s.clip};
+    const FrontEndLevel level = BestFrontEndLevel();
+    RunFrontEnd(level, fe, d.data + size_t(first) * d.stride, d.stride, run, &fv, 0);
+    if (fan) RunFrontEnd(level, fe, d.data, d.stride, 1, &fv, run);
+    auto slot = [&](uint32_t vertex) { return fan && vertex == 0 ? run : vertex - first; };
+    if (d.keepVertices) scratch.owned.assign(local, kNoVertex);
+
+    // The batch's copy of draw vertex `vertex`, made once per segment.
+    auto own = [&](uint32_t vertex) -> uint32_t {
+        if (!d.keepVertices) return kNoVertex;
+        uint32_t& index = scratch.owned[slot(vertex)];
+        if (index == kNoVertex) {
+            index = uint32_t(batch.vertices.size());
+            OwnedVertex& o = batch.vertices.emplace_back();
+            o.v = fv.Vertex(slot(vertex));
+            ProcessAttributes(s.layout, d.data + size_t(vertex) * d.stride, o.attr.data());
+        }
+        return index;
+    };
+    auto ownCopy = [&](const ProcessedVertex& v) -> uint32_t {
+        if (!d.keepVertices) return kNoVertex;
+        const uint32_t index = uint32_t(batch.vertices.size());
+        OwnedVertex& o = batch.vertices.emplace_back();
+        o.v = v;
+        std::copy(v.attr, v.attr + s.clip.attributeCount, o.attr.begin());
+        return index;
+    };
+    // Bins a set-up triangle: its snapped corners clockwise, twice its area, and its
+    // vertices' copies.
+    auto emit = [&](const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y, int64_t area2,
+                    const std::array<uint32_t, 3>& v, uint32_t flat) {
+        const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
+        const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
+        // The pixels the rasterizer visits.
+        const PixelSpan r = PixelsReached(d.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
+                                          s.raster.right, s.raster.bottom);
+        if (r.x0 > r.x1 || r.y0 > r.y1) return;
+        BinnedTriangle& b = batch.triangles.emplace_back();
+        for (int i = 0; i < 3; ++i) {
+            b.x[i] = int32_t(x[i]);
+            b.y[i] = int32_t(y[i]);
+        }
+        b.area2 = area2;
+        b.v = v;
+        b.flat = flat;
+        b.draw = seg.draw;
+        batch.rects.push_back({int32_t(r.x0 / kTargetTile), int32_t(r.y0 / kTargetTile), int32_t(r.x1 / kTargetTile),
+                               int32_t(r.y1 / kTargetTile)});
+    };
+
+    for (uint32_t k = seg.first; k < seg.end; ++k) {
+        const AssembledTriangle tri = AssembleTriangle(d.type, k);
+        const uint32_t corner[3] = {tri.v0, tri.v1, tri.v2};
+        const uint32_t at[3] = {slot(tri.v0), slot(tri.v1), slot(tri.v2)};
+        const int flatCorner = tri.flat == tri.v0 ? 0 : tri.flat == tri.v1 ? 1 : 2;
+        switch (Classify(fv.code[at[0]], fv.code[at[1]], fv.code[at[2]])) {
+        case ClipResult::Reject: break;
+        case ClipResult::Inside: {
+            const int64_t sx[3] = {fv.snapX[at[0]], fv.snapX[at[1]], fv.snapX[at[2]]};
+            const int64_t sy[3] = {fv.snapY[at[0]], fv.snapY[at[1]], fv.snapY[at[2]]};
+            if (!d.box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
+                                std::min({sy[0], sy[1], sy[2]}), std::max({sy[0], sy[1], sy[2]})))
+                break;
+            std::array<int, 3> o;
+            int64_t area2;
+            if (!OrderSnappedTriangle(sx, sy, s.cull, &o, &area2)) break;
+            emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
+                 {own(corner[o[0]]), own(corner[o[1]]), own(corner[o[2]])}, own(tri.flat));
+            break;
+        }
+        case ClipResult::Clipped: {
+            ProcessedVertex pv[3];
+            AttributeSet attr[3];
+            for (int i = 0; i < 3; ++i) {
+                pv[i] = fv.Vertex(at[i]);
+                if (s.clip.attributeCount > 0) {
+                    ProcessAttributes(s.layout, d.data + size_t(corner[i]) * d.stride, attr[i].data());
+                    pv[i].attr = attr[i].data();
+                }
+            }
+            ClipTriangle(s.clip, pv[0], pv[1], pv[2], &scratch.polygon);
+            scratch.corners.clear();
+            for (const ProcessedVertex& v : scratch.polygon.vertices) scratch.corners.push_back(&v);
+            scratch.setup.clear();
+            SetupPolygon(scratch.corners, &pv[flatCorner], s.cull, &scratch.setup);
+            for (const SetupTriangle& t : scratch.setup)
+                emit(t.x, t.y, t.area2, {ownCopy(*t.v[0]), ownCopy(*t.v[1]), ownCopy(*t.v[2])}, own(tri.flat));
+            break;
+        }
+        }
+    }
+}
+
+void FastPath::BinBatch(Batch& batch) const {
+    TileRect& u = batch.touched;
+    u = TileRect{tilesX_, tilesY_, -1, -1};
+    for (const TileRect& r : batch.rects) {
+        u.x0 = std::min(u.x0, r.x0);
+        u.y0 = std::min(u.y0, r.y0);
+        u.x1 = std::max(u.x1, r.x1);
+        u.y1 = std::max(u.y1, r.y1);
+    }
+    if (u.x0 > u.x1) return;
+    const int32_t w = u.x1 - u.x0 + 1;
+    const size_t tiles = size_t(w) * size_t(u.y1 - u.y0 + 1);
+    batch.offsets.assign(tiles + 1, 0);
+    for (const TileRect& r : batch.rects)
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x) ++batch.offsets[size_t(y - u.y0) * w + (x - u.x0) + 1];
+    for (size_t i = 0; i < tiles; ++i) batch.offsets[i + 1] += batch.offsets[i];
+    batch.entries.resize(batch.offsets[tiles]);
+    // Filled in triangle order, so each bin keeps the submission order.
+    std::vector<uint32_t>& fill = batch.offsets;  // advanced, then restored below
+    for (uint32_t t = 0; t < batch.rects.size(); ++t) {
+        const TileRect& r = batch.rects[t];
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x) batch.entries[fill[size_t(y - u.y0) * w + (x - u.x0)]++] = t;
+    }
+    // Each offset now holds where the next bin starts; shift back by one bin.
+    for (size_t i = tiles; i > 0; --i) fill[i] = fill[i - 1];
+    fill[0] = 0;
+}
+
+void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
+    batch.triangles.clear();
+    batch.rects.clear();
+    batch.vertices.clear();
+    for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i) RunSegment(segments_[i], batch, scratch);
+    for (OwnedVertex& o : batch.vertices) o.v.attr = o.attr.data();
+    BinBatch(batch);
+}
+
+void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
+    const int32_t left = tx * int32_t(kTargetTile), top = ty * int32_t(kTargetTile);
+    const int32_t right = std::min(left + int32_t(kTargetTile), int32_t(target->width));
+    const int32_t bottom = std::min(top + int32_t(kTargetTile), int32_t(target->height));
+    for (uint32_t b = 0; b < batchCount_; ++b) {
+        const Batch& batch = *batches_[b];
+        const TileRect& u = batch.touched;
+        if (tx < u.x0 || tx > u.x1 || ty < u.y0 || ty > u.y1) continue;
+        const size_t local = size_t(ty - u.y0) * size_t(u.x1 - u.x0 + 1) + size_t(tx - u.x0);
+        if (batch.offsets[local] < batch.offsets[local + 1]) MaterialiseTile(target, uint32_t(tx), uint32_t(ty));
+        for (uint32_t e = batch.offsets[local]; e < batch.offsets[local + 1]; ++e) {
+            const BinnedTriangle& bt = batch.triangles[batch.entries[e]];
+            const QueuedDraw& d = draws_[bt.draw];
+            auto vertex = [&](uint32_t i) { return i == kNoVertex ? nullptr : &batch.vertices[i].v; };
+            const SetupTriangle t = MakeSetupTriangle({bt.x[0], bt.x[1], bt.x[2]}, {bt.y[0], bt.y[1], bt.y[2]},
+                                                      {vertex(bt.v[0]), vertex(bt.v[1]), vertex(bt.v[2])},
+                                                      vertex(bt.flat), bt.area2);
+            const RasterConfig& config = d.setup.raster;
+            TileSink sink(d.setup, target);
+            RasterizeInRect(d.pattern, d.box, std::max(config.left, left), std::max(config.top, top),
+                            std::min(config.right, right), std::min(config.bottom, bottom), t, sink);
+        }
+    }
+}
+
+void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
+    pool_.Resize(ThreadCount());
+    PrepareImage(target, image);
+    pool_.Run(target.tilesX * target.tilesY, [&](uint32_t i, uint32_t) {
+        ResolveTile(target, i % target.tilesX, i / target.tilesX, image);
+    });
+}
+
+void FastPath::Flush(RenderTarget* target) {
+    if (draws_.empty()) return;
+    pool_.Resize(ThreadCount());
+    while (scratch_.size() < pool_.Threads()) scratch_.push_back(std::make_unique<WorkerScratch>());
+    tilesX_ = int32_t((target->width + kTargetTile - 1) / kTargetTile);
+    tilesY_ = int32_t((target->height + kTargetTile - 1) / kTargetTile);
+
+    FormBatches();
+    pool_.Run(batchCount_, [&](uint32_t b, uint32_t thread) { RunBatch(*batches_[b], *scratch_[thread]); });
+
+    TileRect all{tilesX_, tilesY_, -1, -1};
+    for (uint32_t b = 0; b < batchCount_; ++b) {
+        const TileRect& u = batches_[b]->touched;
+        if (u.x0 > u.x1) continue;
+        all.x0 = std::min(all.x0, u.x0);
+        all.y0 = std::min(all.y0, u.y0);
+        all.x1 = std::max(all.x1, u.x1);
+        all.y1 = std::max(all.y1, u.y1);
+    }
+    if (all.x0 <= all.x1) {
+        const uint32_t w = uint32_t(all.x1 - all.x0 + 1);
+        const uint32_t tiles = w * uint32_t(all.y1 - all.y0 + 1);
+        pool_.Run(tiles, [&](uint32_t i, uint32_t) {
+            RunTile(all.x0 + int32_t(i % w), all.y0 + int32_t(i / w), target);
+        });
+    }
+    draws_.clear();
+    queuedPrimitives_ = 0;
+}
+
+}  // namespace platform::d3d8::ref

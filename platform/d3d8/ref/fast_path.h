@@ -1,0 +1,80 @@
+// The fast path of the pipeline: the same stages as RunDraw's scalar path, giving
+// the same bytes, organised for speed.
+//
+// Draws are queued, then flushed together in two phases over a pool of threads:
+//  1. The front end, over batches of consecutive primitives (a batch may span
+//     draws; a large draw spans batches): vertex positions, outcodes and snapping
+//     for whole runs of vertices (front_end.h), primitive assembly, early rejection
+//     of triangles whose bounding box holds no sample (early_rejection.h), clipping
+//     and setup. Each surviving triangle is kept with copies of the vertex values
+//     the pixels read, so nothing it needs lives in memory that later work reuses,
+//     and is binned to the screen tiles its pixels may touch.
+//  2. Rasterization and pixels, over the target's tiles (render_target.h): each tile
+//     takes the triangles binned to it batch by batch, in submission order, so every
+//     pixel sees the same operations in the same order as on the scalar path.
+//
+// The caller keeps the vertex data and the textures a queued draw reads unchanged
+// until it flushes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d8/ref/early_rejection.h"
+#include "platform/d3d8/ref/front_end.h"
+#include "platform/d3d8/ref/pipeline.h"
+#include "platform/d3d8/ref/render_target.h"
+#include "platform/display/display.h"
+#include "platform/d3d8/ref/thread_pool.h"
+
+namespace platform::d3d8::ref {
+
+class FastPath {
+public:
+    FastPath();
+    ~FastPath();
+    FastPath(const FastPath&) = delete;
+    FastPath& operator=(const FastPath&) = delete;
+
+    // Queues `primitiveCount` triangles of `type` from `vertices` (as RunDraw).
+    void Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
+              uint32_t stride);
+    // Draws everything queued into `target` and empties the queue.
+    void Flush(RenderTarget* target);
+    // ResolveTarget (resolve.h), its tiles spread over the threads.
+    void Resolve(const RenderTarget& target, display::Image* image);
+    // Empties the queue without drawing.
+    void Discard();
+    bool Empty() const;
+    // True when so much is queued that it had better be drawn.
+    bool Full() const;
+
+private:
+    struct QueuedDraw;
+    struct Segment;
+    struct Batch;
+    struct WorkerScratch;
+
+    void FormBatches();
+    void RunBatch(Batch& batch, WorkerScratch& scratch);
+    void RunSegment(const Segment& segment, Batch& batch, WorkerScratch& scratch);
+    void BinBatch(Batch& batch) const;
+    void RunTile(int32_t tx, int32_t ty, RenderTarget* target) const;
+
+    static constexpr uint64_t kMaxQueuedPrimitives = uint64_t(1) << 24;
+    static constexpr size_t kMaxQueuedDraws = 1 << 16;
+
+    std::vector<QueuedDraw> draws_;
+    uint64_t queuedPrimitives_ = 0;
+    std::vector<Segment> segments_;
+    std::vector<std::unique_ptr<Batch>> batches_;
+    uint32_t batchCount_ = 0;
+    std::vector<std::unique_ptr<WorkerScratch>> scratch_;
+    ThreadPool pool_;
+    // The tiles of the target being flushed.
+    int32_t tilesX_ = 0, tilesY_ = 0;
+};
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,125 @@
+#include "platform/d3d8/ref/front_end.h"
+
+#include "platform/d3d8/ref/front_end_isa.h"
+#include "platform/d3d8/ref/triangle_setup.h"
+
+namespace platform::d3d8::ref {
+namespace {
+
+// The bits that make a vertex unusable for setup without clipping.
+constexpr Outcode kNotSnapped = kClipPlaneBits | kNotFiniteBit;
+
+void RunScalar(const FrontEndSetup& setup, const uint8_t* data, uint32_t stride, uint32_t count,
+               FrontEndVertices* out, size_t at) {
+    for (uint32_t i = 0; i < count; ++i) {
+        ProcessedVertex p;
+        ProcessPosition(*setup.layout, *setup.transform, setup.clip->map, data + size_t(i) * stride, &p);
+        const Outcode code = ComputeOutcode(*setup.clip, p);
+        const size_t k = at + i;
+        for (int j = 0; j < 4; ++j) {
+            out->clip[j][k] = p.clip[j];
+            out->screen[j][k] = p.screen[j];
+        }
+        out->code[k] = code;
+        if (code & kNotSnapped) {
+            out->snapX[k] = 0;
+            out->snapY[k] = 0;
+        } else {
+            out->snapX[k] = int32_t(SnapCoordinate(p.screen[0]));
+            out->snapY[k] = int32_t(SnapCoordinate(p.screen[1]));
+        }
+    }
+}
+
+FrontEndConstants ConstantsOf(const FrontEndSetup& setup) {
+    FrontEndConstants c{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) c.m[i][j] = (*setup.transform)[i][j];
+    const ClipSetup& clip = *setup.clip;
+    const ScreenMap& map = clip.map;
+    c.xScale = map.xScale;
+    c.xOffset = map.xOffset;
+    c.yScale = map.yScale;
+    c.yOffset = map.yOffset;
+    c.zScale = map.zScale;
+    c.zOffset = map.zOffset;
+    // As ComputeOutcode writes them.
+    c.xLow = map.xOffset + kGuardBand;
+    c.xHigh = kGuardBand - map.xOffset;
+    c.yLow = map.yOffset + kGuardBand;
+    c.yHigh = kGuardBand - map.yOffset;
+    c.left = RejectLeft(clip);
+    c.right = RejectRight(clip);
+    c.top = RejectTop(clip);
+    c.bottom = RejectBottom(clip);
+    c.minW = kMinW;
+    c.clipDepth = map.clipDepth;
+    c.preTransformed = setup.layout->preTransformed;
+    return c;
+}
+
+bool Offers(FrontEndLevel level) {
+    switch (level) {
+    case FrontEndLevel::Scalar:
+    case FrontEndLevel::Sse2: return true;
+    case FrontEndLevel::Avx2: return __builtin_cpu_supports("avx2");
+    case FrontEndLevel::Avx512: return __builtin_cpu_supports("avx512f");
+    }
+    return false;
+}
+
+}  // namespace
+
+void FrontEndVertices::Reserve(size_t count) {
+    if (code.size() >= count) return;
+    for (int j = 0; j < 4; ++j) {
+        clip[j].resize(count);
+        screen[j].resize(count);
+    }
+    code.resize(count);
+    snapX.resize(count);
+    snapY.resize(count);
+}
+
+ProcessedVertex FrontEndVertices::Vertex(size_t i) const {
+    ProcessedVertex p;
+    for (int j = 0; j < 4; ++j) {
+        p.clip[j] = clip[j][i];
+        p.screen[j] = screen[j][i];
+    }
+    p.finite = (code[i] & kNotFiniteBit) == 0;
+    return p;
+}
+
+bool ProcessorOffers(FrontEndLevel level) { return Offers(level); }
+
+FrontEndLevel BestFrontEndLevel() {
+    static const FrontEndLevel best = Offers(FrontEndLevel::Avx512) ? FrontEndLevel::Avx512
+                                      : Offers(FrontEndLevel::Avx2) ? FrontEndLevel::Avx2
+                                                                    : FrontEndLevel::Sse2;
+    return best;
+}
+
+void RunFrontEnd(FrontEndLevel level, const FrontEndSetup& setup, const uint8_t* data, uint32_t stride,
+                 uint32_t count, FrontEndVertices* out, size_t at) {
+    uint32_t done = 0;
+    if (level != FrontEndLevel::Scalar && count > 0) {
+        const FrontEndConstants constants = ConstantsOf(setup);
+        FrontEndOutput o;
+        for (int j = 0; j < 4; ++j) {
+            o.clip[j] = out->clip[j].data() + at;
+            o.screen[j] = out->screen[j].data() + at;
+        }
+        o.code = out->code.data() + at;
+        o.snapX = out->snapX.data() + at;
+        o.snapY = out->snapY.data() + at;
+        switch (level) {
+        case FrontEndLevel::Avx512: done = FrontEndAvx512(constants, data, stride, count, o); break;
+        case FrontEndLevel::Avx2: done = FrontEndAvx2(constants, data, stride, count, o); break;
+        default: done = FrontEndSse2(constants, data, stride, count, o); break;
+        }
+    }
+    RunScalar(setup, data + size_t(done) * stride, stride, count - done, out, at + done);
+}
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,40 @@
+// The seam between the front end (front_end.cpp) and its vector kernels, one per
+// instruction set, each in a file of its own built with that instruction set's
+// flags (front_end_kernel.h). Only plain data crosses it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::d3d8::ref {
+
+// A draw's constants as the scalar stages work them out.
+struct FrontEndConstants {
+    double m[4][4];                                         // the combined transform
+    double xScale, xOffset, yScale, yOffset, zScale, zOffset;  // the screen mapping
+    double xLow, xHigh, yLow, yHigh;  // guard band: xOffset + G, G - xOffset, likewise y
+    double left, right, top, bottom;  // screen rejection bounds
+    double minW;
+    bool clipDepth;
+    bool preTransformed;
+};
+
+// Where the kernels write: arrays with room for the vertices of one call.
+struct FrontEndOutput {
+    double* clip[4];
+    double* screen[4];
+    uint32_t* code;
+    int32_t* snapX;
+    int32_t* snapY;
+};
+
+// Each processes the leading whole groups of its width of the `count` vertices at
+// `data` and returns how many it processed; the rest is the caller's.
+uint32_t FrontEndSse2(const FrontEndConstants& constants, const uint8_t* data, uint32_t stride, uint32_t count,
+                      const FrontEndOutput& out);
+uint32_t FrontEndAvx2(const FrontEndConstants& constants, const uint8_t* data, uint32_t stride, uint32_t count,
+                      const FrontEndOutput& out);
+uint32_t FrontEndAvx512(const FrontEndConstants& constants, const uint8_t* data, uint32_t stride, uint32_t count,
+                        const FrontEndOutput& out);
+
+}  // namespace platform::d3d8::ref

@@ -1,0 +1,113 @@
+// The fast path's rasterizer: the coverage of RasterizeTriangle (rasterizer.h), for
+// one triangle within one rectangle of pixels (a screen tile inside the scissor),
+// handed to a sink whose type is known at compile time. The edge functions are the
+// same 64-bit integers, evaluated at the same sample positions, so every fragment
+// and mask is the scalar rasterizer's.
+//
+// Each pixel has only the samples tested that may lie in the triangle's bounding
+// box: a sample outside the box is not covered. The probe's tiny triangles test one
+// or two samples where the scalar rasterizer tests every sample of every pixel they
+// reach.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/d3d8/ref/early_rejection.h"
+#include "platform/d3d8/ref/rasterizer.h"
+
+namespace platform::d3d8::ref {
+
+// A draw's sample pattern as the rasterizer uses it.
+struct TilePattern {
+    uint32_t count = 0;                  // samples in the pattern (the centre alone counts one)
+    std::array<int64_t, 16> ox{}, oy{};  // offsets from the pixel centre, snapped units
+    int64_t minOx = 0, maxOx = 0, minOy = 0, maxOy = 0;
+    uint32_t allSamples = 0;  // every sample of the target
+    bool centreOnly = false;
+    bool masked = false;  // the sample mask applies (more than one sample)
+    uint32_t sampleMask = 0;
+
+    explicit TilePattern(const RasterConfig& config) {
+        static constexpr SampleOffset kCentre[] = {{0, 0}};
+        const std::span<const SampleOffset> pattern =
+            config.centreOnly ? std::span<const SampleOffset>(kCentre) : SamplePattern(config.samples);
+        count = uint32_t(pattern.size());
+        for (uint32_t s = 0; s < count; ++s) {
+            ox[s] = int64_t(pattern[s].x) * 16;
+            oy[s] = int64_t(pattern[s].y) * 16;
+            minOx = std::min(minOx, ox[s]);
+            maxOx = std::max(maxOx, ox[s]);
+            minOy = std::min(minOy, oy[s]);
+            maxOy = std::max(maxOy, oy[s]);
+        }
+        allSamples = config.samples >= 32 ? ~0u : (1u << config.samples) - 1;
+        centreOnly = config.centreOnly;
+        masked = config.samples > 1;
+        sampleMask = config.sampleMask;
+    }
+};
+
+// Floor division by a pixel (256 snapped units).
+inline int64_t FloorPixel(int64_t a) { return a >= 0 ? a / 256 : -((-a + 255) / 256); }
+
+// The pixels [x0, x1] x [y0, y1] whose samples can reach the triangle's bounding
+// box, within [left, right) x [top, bottom); empty when x0 > x1 or y0 > y1.
+struct PixelSpan {
+    int64_t x0, y0, x1, y1;
+};
+
+inline PixelSpan PixelsReached(const TilePattern& p, int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax,
+                               int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return PixelSpan{std::max<int64_t>(left, -FloorPixel(-(xMin - p.maxOx))),
+                     std::max<int64_t>(top, -FloorPixel(-(yMin - p.maxOy))),
+                     std::min<int64_t>(right - 1, FloorPixel(xMax - p.minOx)),
+                     std::min<int64_t>(bottom - 1, FloorPixel(yMax - p.minOy))};
+}
+
+template <typename Sink>
+void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t left, int32_t top, int32_t right,
+                     int32_t bottom, const SetupTriangle& t, Sink& sink) {
+    if (p.count == 0) return;
+    const int64_t xMin = std::min({t.x[0], t.x[1], t.x[2]}), xMax = std::max({t.x[0], t.x[1], t.x[2]});
+    const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
+    const PixelSpan r = PixelsReached(p, xMin, xMax, yMin, yMax, left, top, right, bottom);
+    if (r.x0 > r.x1 || r.y0 > r.y1) return;
+    // Each sample's edge values relative to the centre's, worked out ahead for
+    // triangles that reach many pixels and as needed for the others.
+    const bool large = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > 4;
+    std::array<std::array<int64_t, 3>, 16> delta;
+    if (large) {
+        for (uint32_t s = 0; s < p.count; ++s)
+            for (int i = 0; i < 3; ++i) delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+    }
+    for (int64_t py = r.y0; py <= r.y1; ++py) {
+        // The part of the box this row's samples can reach.
+        const int64_t y0 = std::max(yMin, py * 256 + p.minOy), y1 = std::min(yMax, py * 256 + p.maxOy);
+        if (y0 > y1) continue;
+        int64_t e[3];
+        for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * py * 256 + t.c[i];
+        for (int64_t px = r.x0; px <= r.x1; ++px, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256) {
+            const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
+            if (x0 > x1) continue;
+            // Within one pixel's reach each candidate is one sample of this pixel.
+            uint32_t mask = 0;
+            for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
+                const uint32_t s = uint32_t(__builtin_ctz(c));
+                bool in = true;
+                for (int i = 0; i < 3; ++i) {
+                    const int64_t d = large ? delta[s][i] : t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+                    in = in && e[i] + d >= 0;
+                }
+                if (in) mask |= 1u << s;
+            }
+            if (p.centreOnly && mask) mask = p.allSamples;
+            if (p.masked) mask &= p.sampleMask;
+            if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
+        }
+    }
+}
+
+}  // namespace platform::d3d8::ref
