@@ -1,9 +1,7 @@
 // The capture program as a user runs it: exit codes, messages, the files it writes
 // or leaves alone, and that its picture is the frame the window presented.
 #include <gmock/gmock.h>
-#include <png.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -22,6 +20,7 @@
 #include "platform/win/native.h"
 #include "png_file.h"
 #include "probe/probe_app.h"
+#include "tests/support/program_run.h"
 #include "capture_run.h"
 #include "util/frame_timer.h"
 
@@ -31,6 +30,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using tessary::testing::DirectoryEntries;
+using tessary::testing::ReadRgbPng;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,37 +44,6 @@ std::string Quote(const std::string& arg) {
     std::string quoted = "'";
     for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
-}
-
-// Reads an 8-bit RGB PNG into 0x00RRGGBB pixels; false when it is not one.
-bool ReadPng(const std::string& path, platform::display::Image* image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    const bool rgb8 = png.format == PNG_FORMAT_RGB;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return false;
-    image->width = png.width;
-    image->height = png.height;
-    image->pixels.resize(static_cast<size_t>(png.width) * png.height);
-    for (size_t i = 0; i < image->pixels.size(); ++i) {
-        image->pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    }
-    return rgb8;
-}
-
-std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct RunResult {
@@ -119,17 +89,17 @@ TEST_F(CaptureProgram, WritesTheDefaultPicture) {
     EXPECT_THAT(run.err, HasSubstr("tessary-capture: notice: No hardware-accelerated Direct3D devices were found."));
     EXPECT_THAT(run.out, HasSubstr("tessary.png"));
     platform::display::Image image;
-    ASSERT_TRUE(ReadPng(dir + "/tessary.png", &image));
+    ASSERT_TRUE(ReadRgbPng(dir + "/tessary.png", &image));
     EXPECT_EQ(image.width, 512u);
     EXPECT_EQ(image.height, 384u);
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("tessary.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("tessary.png"));
 }
 
 TEST_F(CaptureProgram, FullscreenPictureHasTheModeSize) {
     const RunResult run = Capture({"--fullscreen", "640x480", "--out", "full.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     platform::display::Image image;
-    ASSERT_TRUE(ReadPng(dir + "/full.png", &image));
+    ASSERT_TRUE(ReadRgbPng(dir + "/full.png", &image));
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
 }
@@ -146,7 +116,7 @@ TEST_F(CaptureProgram, HelpAndListing) {
     EXPECT_THAT(run.out, HasSubstr("    fullscreen modes:\n      640 x 400 x 16\n      640 x 480 x 16\n"));
     EXPECT_THAT(run.out,
                 HasSubstr("    multisample types in a window: none, 2 samples, 4 samples, 8 samples, 16 samples\n"));
-    EXPECT_THAT(Entries(dir), IsEmpty());
+    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
 }
 
 // With a usable OpenGL driver the program starts on the hardware device like a user,
@@ -168,7 +138,7 @@ TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
     EXPECT_THAT(run.err, Not(HasSubstr("notice")));
     run = Capture({"--device", "REF", "--samples", "16", "--out", "ref.png"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("hal.png", "ref.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("hal.png", "ref.png"));
 }
 
 struct UsageCase {
@@ -189,7 +159,7 @@ TEST_P(CaptureUsage, ExitsTwoAndWritesNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_THAT(run.err, HasSubstr(GetParam().reason));
     EXPECT_THAT(run.err, HasSubstr("usage: tessary-capture"));
-    EXPECT_THAT(Entries(dir), IsEmpty());
+    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CaptureProgram, LastStepMayEndTheProgram) {
     const RunResult run = Capture({"--keys", "M Esc", "--out", "m.png"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("m.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("m.png"));
 }
 
 // A picture that cannot be written is a failure that leaves no file behind.
@@ -221,19 +191,19 @@ TEST_F(CaptureProgram, WriteFailureLeavesNoPartialFile) {
     RunResult run = Capture({"--out", "missing/picture.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot write missing/picture.png"));
-    EXPECT_THAT(Entries(dir), IsEmpty());
+    EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
 
     ASSERT_EQ(mkdir((dir + "/taken.png").c_str(), 0755), 0);
     run = Capture({"--out", "taken.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("cannot write taken.png"));
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("taken.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("taken.png"));
 
     // An existing picture is replaced whole.
     rmdir((dir + "/taken.png").c_str());
     ASSERT_EQ(Capture({"--out", "a.png"}).status, 0);
     ASSERT_EQ(Capture({"--command", "40011", "--out", "a.png"}).status, 0);
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("a.png"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("a.png"));
 }
 
 // Standard output takes the picture itself, named "-" or /dev/stdout, into a file
@@ -261,7 +231,7 @@ TEST_F(CaptureProgram, PictureToStandardOutput) {
         lstat((dir + "/stdout").c_str(), &info);
         return info.st_mode;
     }()));
-    EXPECT_THAT(Entries(dir), ::testing::ElementsAre("file.png", "stdout"));
+    EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("file.png", "stdout"));
 }
 
 // What cannot be written fails with the system's reason and exit status 1: the
@@ -300,7 +270,7 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
     }());
     ASSERT_EQ(run.status, 0) << run.err;
     platform::display::Image written;
-    ASSERT_TRUE(ReadPng(dir + "/probe.png", &written));
+    ASSERT_TRUE(ReadRgbPng(dir + "/probe.png", &written));
 
     Options options;
     std::string error;
@@ -328,7 +298,7 @@ TEST_F(CaptureProgram, PictureIsTheFrameTheWindowPresented) {
 
     ASSERT_TRUE(output::WritePng(dir + "/here.png", result.image, &error)) << error;
     platform::display::Image here;
-    ASSERT_TRUE(ReadPng(dir + "/here.png", &here));
+    ASSERT_TRUE(ReadRgbPng(dir + "/here.png", &here));
     EXPECT_EQ(here.width, presented.width);
     EXPECT_EQ(here.height, presented.height);
     EXPECT_TRUE(here.pixels == presented.pixels);
