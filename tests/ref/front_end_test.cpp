@@ -1,10 +1,9 @@
 // The vector kernels of the front end against its scalar path, value by value:
-// clip and screen positions to the bit, outcodes and snapped coordinates, for
+// outcodes and snapped coordinates, for
 // positions that hit every branch (NaN, infinities, huge values, 1/w of zero, below
 // zero and tiny, vertices on the guard band and the near and far planes, screen
 // positions on and half-way between snapping steps) under random transforms and
-// viewports, and for every count so that the kernels' tails are covered. Values
-// compare bit for bit, zeros by sign too.
+// viewports, and for every count so that the kernels' tails are covered.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,15 +19,6 @@ namespace {
 
 using namespace platform::d3d8::ref;
 using platform::d3d8::VertexLayout;
-
-// The bits of a value; every NaN alike, since which NaN an operation gives depends
-// on the order of its operands, which compilers may swap, and no NaN reaches a pixel.
-uint64_t Bits(double v) {
-    if (std::isnan(v)) return ~uint64_t(0);
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
 
 class Inputs {
 public:
@@ -62,7 +52,11 @@ public:
         Matrix m{};
         for (auto& row : m)
             for (double& v : row) v = U(3) == 0 ? 0.0 : double(float(Real(-3, 3)));
-        if (U(2)) m[2][3] = 1, m[3][3] = 0;  // perspective: w from z
+        switch (U(3)) {
+        case 0: m[0][3] = m[1][3] = m[2][3] = 0, m[3][3] = 1; break;  // affine: w stays 1
+        case 1: m[0][3] = m[1][3] = 0, m[2][3] = 1, m[3][3] = 0; break;  // perspective: w from z
+        default: break;
+        }
         return m;
     }
 
@@ -100,6 +94,15 @@ Case MakeCase(Inputs& in) {
         float f[4] = {in.Value(), in.Value(), in.Value(), c.layout.preTransformed ? in.Rhw() : 0.0f};
         std::memcpy(c.data.data() + size_t(i) * c.stride, f, c.layout.preTransformed ? 16 : 12);
     }
+    if (!c.layout.preTransformed && c.count > 0 && in.U(3) == 0) {
+        // Moves the first vertex's screen x next to a tie of snapping, where the
+        // rounding of every product and sum decides the snapped value.
+        ProcessedVertex p;
+        ProcessPosition(c.layout, c.transform, c.clip.map, c.data.data(), &p);
+        const double tie = (std::floor(p.screen[0] * 256) + 0.5) / 256;
+        if (std::isfinite(tie) && p.clip[3] > 0)
+            c.transform[3][0] += (tie - p.screen[0]) * p.clip[3] / c.clip.map.xScale;
+    }
     return c;
 }
 
@@ -117,12 +120,6 @@ TEST(FrontEnd, EveryKernelGivesTheScalarValues) {
             if (!ProcessorOffers(level)) continue;
             RunFrontEnd(level, setup, c.data.data(), c.stride, c.count, &got, 1);
             for (uint32_t i = 1; i <= c.count; ++i) {
-                for (int j = 0; j < 4; ++j) {
-                    ASSERT_EQ(Bits(got.clip[j][i]), Bits(want.clip[j][i]))
-                        << "clip " << j << " of vertex " << i << ", round " << round << ", level " << int(level);
-                    ASSERT_EQ(Bits(got.screen[j][i]), Bits(want.screen[j][i]))
-                        << "screen " << j << " of vertex " << i << ", round " << round << ", level " << int(level);
-                }
                 ASSERT_EQ(got.code[i], want.code[i]) << "vertex " << i << ", round " << round << ", level " << int(level);
                 ASSERT_EQ(got.snapX[i], want.snapX[i]) << "vertex " << i << ", round " << round;
                 ASSERT_EQ(got.snapY[i], want.snapY[i]) << "vertex " << i << ", round " << round;

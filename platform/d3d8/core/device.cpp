@@ -168,9 +168,8 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     if (cooperation_ != Cooperation::Ok) return Refuse(Refusal::PresentWhileLost, "Present", D3DERR_DEVICELOST);
     const HWND window = destWindow ? destWindow : DeviceWindow();
     if (!window) return D3D_OK;  // a device without a window presents nowhere
-    display::Image image;
-    backend_->Resolve(&image);
-    services_.Present(window, image);
+    backend_->Resolve(&presented_);
+    services_.Present(window, presented_);
     return D3D_OK;
 }
 

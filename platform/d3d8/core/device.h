@@ -131,6 +131,7 @@ private:
 
     ULONG refs_ = 1;
     std::unique_ptr<Backend> backend_;
+    display::Image presented_;  // the picture of the last Present, kept so that presenting does not allocate
     IDirect3D8* direct3d_;
     UINT adapter_;
     HWND focusWindow_;

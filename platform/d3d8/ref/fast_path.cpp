@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/d3d8/ref/pixel_shading.h"
+#include "platform/d3d8/ref/pixel_paths.h"
 #include "platform/d3d8/ref/raster_settings.h"
 #include "platform/d3d8/ref/resolve.h"
 #include "platform/d3d8/ref/tile_rasterizer.h"
@@ -16,23 +16,6 @@ constexpr uint32_t kNoVertex = ~0u;
 // costs little beside the work.
 constexpr uint32_t kMinBatchPrimitives = 512;
 
-// The fragment sink of one draw in one tile: the scalar path's pixel stages.
-class TileSink {
-public:
-    TileSink(const DrawSetup& setup, RenderTarget* target) : s_(setup), target_(target) {}
-
-    void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3], uint32_t mask) {
-        Colour colour;
-        if (!ShadePixel(s_, t, centre, &colour)) return;
-        MergeSamples(s_.merge, colour, target_->Pixel(uint32_t(x), uint32_t(y)), target_->samples, mask, uint32_t(x),
-                     uint32_t(y));
-    }
-
-private:
-    const DrawSetup& s_;
-    RenderTarget* target_;
-};
-
 }  // namespace
 
 struct FastPath::QueuedDraw {
@@ -42,12 +25,11 @@ struct FastPath::QueuedDraw {
     const uint8_t* data;
     uint32_t stride;
     bool keepVertices;  // the pixels read the vertices' attributes
-    SampleBoxTest box;
-    TilePattern pattern;
+    PixelDraw pixels;
 
     QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st)
         : setup(s), type(t), primitiveCount(count), data(d), stride(st), keepVertices(s.clip.attributeCount > 0),
-          box(s.raster), pattern(s.raster) {}
+          pixels(s) {}
 };
 
 // Primitives [first, end) of one draw.
@@ -102,7 +84,12 @@ FastPath::~FastPath() = default;
 void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
                     uint32_t stride) {
     if (VertexCountFor(type, primitiveCount) < 3) return;
-    draws_.emplace_back(setup, type, primitiveCount, vertices, stride);
+    QueuedDraw& d = draws_.emplace_back(setup, type, primitiveCount, vertices, stride);
+    // A draw that cannot write a sample is left out.
+    if (!ChoosePixelPath(d.setup, &d.pixels)) {
+        draws_.pop_back();
+        return;
+    }
     queuedPrimitives_ += primitiveCount;
 }
 
@@ -173,6 +160,12 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     auto slot = [&](uint32_t vertex) { return fan && vertex == 0 ? run : vertex - first; };
     if (d.keepVertices) scratch.owned.assign(local, kNoVertex);
 
+    // Draw vertex `vertex` as the scalar stages process it.
+    auto position = [&](uint32_t vertex) {
+        ProcessedVertex p;
+        ProcessPosition(s.layout, s.transform, s.clip.map, d.data + size_t(vertex) * d.stride, &p);
+        return p;
+    };
     // The batch's copy of draw vertex `vertex`, made once per segment.
     auto own = [&](uint32_t vertex) -> uint32_t {
         if (!d.keepVertices) return kNoVertex;
@@ -180,7 +173,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         if (index == kNoVertex) {
             index = uint32_t(batch.vertices.size());
             OwnedVertex& o = batch.vertices.emplace_back();
-            o.v = fv.Vertex(slot(vertex));
+            o.v = position(vertex);
             ProcessAttributes(s.layout, d.data + size_t(vertex) * d.stride, o.attr.data());
         }
         return index;
@@ -200,7 +193,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
         // The pixels the rasterizer visits.
-        const PixelSpan r = PixelsReached(d.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
+        const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
         if (r.x0 > r.x1 || r.y0 > r.y1) return;
         BinnedTriangle& b = batch.triangles.emplace_back();
@@ -216,7 +209,8 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                                int32_t(r.y1 / kTargetTile)});
     };
 
-    for (uint32_t k = seg.first; k < seg.end; ++k) {
+    // Triangle k, from its outcodes to its bins.
+    auto triangle = [&](uint32_t k) {
         const AssembledTriangle tri = AssembleTriangle(d.type, k);
         const uint32_t corner[3] = {tri.v0, tri.v1, tri.v2};
         const uint32_t at[3] = {slot(tri.v0), slot(tri.v1), slot(tri.v2)};
@@ -226,8 +220,8 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         case ClipResult::Inside: {
             const int64_t sx[3] = {fv.snapX[at[0]], fv.snapX[at[1]], fv.snapX[at[2]]};
             const int64_t sy[3] = {fv.snapY[at[0]], fv.snapY[at[1]], fv.snapY[at[2]]};
-            if (!d.box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
-                                std::min({sy[0], sy[1], sy[2]}), std::max({sy[0], sy[1], sy[2]})))
+            if (!d.pixels.box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
+                                       std::min({sy[0], sy[1], sy[2]}), std::max({sy[0], sy[1], sy[2]})))
                 break;
             std::array<int, 3> o;
             int64_t area2;
@@ -240,7 +234,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             ProcessedVertex pv[3];
             AttributeSet attr[3];
             for (int i = 0; i < 3; ++i) {
-                pv[i] = fv.Vertex(at[i]);
+                pv[i] = position(corner[i]);
                 if (s.clip.attributeCount > 0) {
                     ProcessAttributes(s.layout, d.data + size_t(corner[i]) * d.stride, attr[i].data());
                     pv[i].attr = attr[i].data();
@@ -256,6 +250,28 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             break;
         }
         }
+    };
+
+    if (d.type != D3DPT_TRIANGLELIST) {
+        for (uint32_t k = seg.first; k < seg.end; ++k) triangle(k);
+        return;
+    }
+    // Most of a list's triangles end at the early rejection: it comes first here,
+    // on the outcodes and snapped corners as they lie in the arrays.
+    const Outcode* code = fv.code.data();
+    const int32_t* snapX = fv.snapX.data();
+    const int32_t* snapY = fv.snapY.data();
+    for (uint32_t k = seg.first, i = 0; k < seg.end; ++k, i += 3) {
+        const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];
+        if (((c0 | c1 | c2) & (kClipPlaneBits | kNotFiniteBit)) == 0) {
+            if (c0 & c1 & c2) continue;
+            const int32_t x0 = snapX[i], x1 = snapX[i + 1], x2 = snapX[i + 2];
+            const int32_t y0 = snapY[i], y1 = snapY[i + 1], y2 = snapY[i + 2];
+            if (!d.pixels.box.MayCover(std::min({x0, x1, x2}), std::max({x0, x1, x2}), std::min({y0, y1, y2}),
+                                       std::max({y0, y1, y2})))
+                continue;
+        }
+        triangle(k);
     }
 }
 
@@ -316,9 +332,8 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
                                                       {vertex(bt.v[0]), vertex(bt.v[1]), vertex(bt.v[2])},
                                                       vertex(bt.flat), bt.area2);
             const RasterConfig& config = d.setup.raster;
-            TileSink sink(d.setup, target);
-            RasterizeInRect(d.pattern, d.box, std::max(config.left, left), std::max(config.top, top),
-                            std::min(config.right, right), std::min(config.bottom, bottom), t, sink);
+            d.pixels.draw(d.setup, d.pixels, t, std::max(config.left, left), std::max(config.top, top),
+                          std::min(config.right, right), std::min(config.bottom, bottom), target);
         }
     }
 }

@@ -22,7 +22,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d8/ref/early_rejection.h"
 #include "platform/d3d8/ref/front_end.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"

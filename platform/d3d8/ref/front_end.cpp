@@ -16,10 +16,6 @@ void RunScalar(const FrontEndSetup& setup, const uint8_t* data, uint32_t stride,
         ProcessPosition(*setup.layout, *setup.transform, setup.clip->map, data + size_t(i) * stride, &p);
         const Outcode code = ComputeOutcode(*setup.clip, p);
         const size_t k = at + i;
-        for (int j = 0; j < 4; ++j) {
-            out->clip[j][k] = p.clip[j];
-            out->screen[j][k] = p.screen[j];
-        }
         out->code[k] = code;
         if (code & kNotSnapped) {
             out->snapX[k] = 0;
@@ -41,8 +37,6 @@ FrontEndConstants ConstantsOf(const FrontEndSetup& setup) {
     c.xOffset = map.xOffset;
     c.yScale = map.yScale;
     c.yOffset = map.yOffset;
-    c.zScale = map.zScale;
-    c.zOffset = map.zOffset;
     // As ComputeOutcode writes them.
     c.xLow = map.xOffset + kGuardBand;
     c.xHigh = kGuardBand - map.xOffset;
@@ -72,23 +66,9 @@ bool Offers(FrontEndLevel level) {
 
 void FrontEndVertices::Reserve(size_t count) {
     if (code.size() >= count) return;
-    for (int j = 0; j < 4; ++j) {
-        clip[j].resize(count);
-        screen[j].resize(count);
-    }
     code.resize(count);
     snapX.resize(count);
     snapY.resize(count);
-}
-
-ProcessedVertex FrontEndVertices::Vertex(size_t i) const {
-    ProcessedVertex p;
-    for (int j = 0; j < 4; ++j) {
-        p.clip[j] = clip[j][i];
-        p.screen[j] = screen[j][i];
-    }
-    p.finite = (code[i] & kNotFiniteBit) == 0;
-    return p;
 }
 
 bool ProcessorOffers(FrontEndLevel level) { return Offers(level); }
@@ -106,10 +86,6 @@ void RunFrontEnd(FrontEndLevel level, const FrontEndSetup& setup, const uint8_t*
     if (level != FrontEndLevel::Scalar && count > 0) {
         const FrontEndConstants constants = ConstantsOf(setup);
         FrontEndOutput o;
-        for (int j = 0; j < 4; ++j) {
-            o.clip[j] = out->clip[j].data() + at;
-            o.screen[j] = out->screen[j].data() + at;
-        }
         o.code = out->code.data() + at;
         o.snapX = out->snapX.data() + at;
         o.snapY = out->snapY.data() + at;

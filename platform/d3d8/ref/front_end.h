@@ -1,12 +1,12 @@
-// The front end of the fast path: vertex processing of positions, outcodes and
-// snapping for a run of vertices at once, into arrays (one per value). It performs
-// the scalar stages' operations in their order (ProcessPosition, ComputeOutcode,
-// SnapCoordinate), so every double and every integer is the one those give.
+// The front end of the fast path: the outcode and the snapped screen position of a
+// run of vertices at once, into arrays. It performs the scalar stages' operations
+// in their order (ProcessPosition, ComputeOutcode, SnapCoordinate), so every
+// double it works with and every integer it gives is the one those give.
 //
 // Snapped coordinates are only worked out for vertices inside every clip plane
 // (the only ones whose snapped position setup reads without clipping first); they
-// are 0 elsewhere. Attributes are not processed here: the fast path reads them for
-// the few triangles that reach the pixels.
+// are 0 elsewhere. Positions and attributes are not kept: the fast path works them
+// out again with the scalar stages for the few triangles that reach the pixels.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +18,11 @@
 namespace platform::d3d8::ref {
 
 struct FrontEndVertices {
-    std::vector<double> clip[4];    // x, y, z, w
-    std::vector<double> screen[4];  // x, y, z, 1/w; meaningful while w > 0
     std::vector<Outcode> code;
     std::vector<int32_t> snapX, snapY;
 
     // Makes room for `count` vertices (keeps what is there).
     void Reserve(size_t count);
-    ProcessedVertex Vertex(size_t i) const;
 };
 
 // What the front end needs of a draw.

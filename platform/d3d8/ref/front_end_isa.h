@@ -11,7 +11,7 @@ namespace platform::d3d8::ref {
 // A draw's constants as the scalar stages work them out.
 struct FrontEndConstants {
     double m[4][4];                                         // the combined transform
-    double xScale, xOffset, yScale, yOffset, zScale, zOffset;  // the screen mapping
+    double xScale, xOffset, yScale, yOffset;  // the screen mapping of x and y
     double xLow, xHigh, yLow, yHigh;  // guard band: xOffset + G, G - xOffset, likewise y
     double left, right, top, bottom;  // screen rejection bounds
     double minW;
@@ -21,8 +21,6 @@ struct FrontEndConstants {
 
 // Where the kernels write: arrays with room for the vertices of one call.
 struct FrontEndOutput {
-    double* clip[4];
-    double* screen[4];
     uint32_t* code;
     int32_t* snapX;
     int32_t* snapY;

@@ -5,8 +5,8 @@
 // built for a wider instruction set can stand in for another file's.
 //
 // It performs the scalar stages' operations in their order, lane by lane:
-// ProcessPosition's products and sums, the reciprocal and the screen mapping,
-// ComputeOutcode's comparisons, and SnapCoordinate's round half to even (here by
+// ProcessPosition's products and sums, the reciprocal and the screen mapping of x
+// and y, ComputeOutcode's comparisons, and SnapCoordinate's round half to even (here by
 // adding and taking away 1.5 * 2^52, which rounds the same way for the values that
 // are snapped). Floating-point contraction is off for these files, so every
 // operation rounds on its own as in the scalar code.
@@ -22,16 +22,19 @@ template <>
 struct FrontEndVectors<2> {
     typedef double VD __attribute__((vector_size(16)));
     typedef int VI __attribute__((vector_size(8)));
+    typedef float VF __attribute__((vector_size(8)));
 };
 template <>
 struct FrontEndVectors<4> {
     typedef double VD __attribute__((vector_size(32)));
     typedef int VI __attribute__((vector_size(16)));
+    typedef float VF __attribute__((vector_size(16)));
 };
 template <>
 struct FrontEndVectors<8> {
     typedef double VD __attribute__((vector_size(64)));
     typedef int VI __attribute__((vector_size(32)));
+    typedef float VF __attribute__((vector_size(32)));
 };
 
 template <int W>
@@ -39,6 +42,7 @@ struct FrontEndKernel {
     typedef typename FrontEndVectors<W>::VD VD;
     typedef decltype(VD{} < VD{}) VL;
     typedef typename FrontEndVectors<W>::VI VI;
+    typedef typename FrontEndVectors<W>::VF VF;
 
     static VD Splat(double v) {
         VD r;
@@ -70,16 +74,10 @@ struct FrontEndKernel {
     }
 
     static VD Load(const uint8_t* data, uint32_t stride, uint32_t offset) {
-        VD r;
-        for (int k = 0; k < W; ++k) {
-            float f;
-            __builtin_memcpy(&f, data + size_t(k) * stride + offset, sizeof f);
-            r[k] = double(f);
-        }
-        return r;
+        VF f;
+        for (int k = 0; k < W; ++k) __builtin_memcpy(&f[k], data + size_t(k) * stride + offset, sizeof(float));
+        return __builtin_convertvector(f, VD);  // exact
     }
-
-    static void Store(double* out, VD v) { __builtin_memcpy(out, &v, sizeof v); }
 
     // SnapCoordinate: the nearest 1/256 pixel, ties to even.
     static VI Snap(VD v) {
@@ -91,11 +89,13 @@ struct FrontEndKernel {
 
     struct Constants {
         VD m[4][4];
-        VD xScale, xOffset, yScale, yOffset, zScale, zOffset;
+        VD xScale, xOffset, yScale, yOffset;
         VD xLow, xHigh, yLow, yHigh;
         VD left, right, top, bottom;
         VD minW;
         bool clipDepth, preTransformed;
+        // The transform keeps w = 1: its last column is (0, 0, 0, 1).
+        bool affine;
     };
 
     static Constants Prepare(const FrontEndConstants& s) {
@@ -104,7 +104,6 @@ struct FrontEndKernel {
             for (int j = 0; j < 4; ++j) c.m[i][j] = Splat(s.m[i][j]);
         c.xScale = Splat(s.xScale), c.xOffset = Splat(s.xOffset);
         c.yScale = Splat(s.yScale), c.yOffset = Splat(s.yOffset);
-        c.zScale = Splat(s.zScale), c.zOffset = Splat(s.zOffset);
         c.xLow = Splat(s.xLow), c.xHigh = Splat(s.xHigh);
         c.yLow = Splat(s.yLow), c.yHigh = Splat(s.yHigh);
         c.left = Splat(s.left), c.right = Splat(s.right);
@@ -112,33 +111,44 @@ struct FrontEndKernel {
         c.minW = Splat(s.minW);
         c.clipDepth = s.clipDepth;
         c.preTransformed = s.preTransformed;
+        c.affine = s.m[0][3] == 0 && s.m[1][3] == 0 && s.m[2][3] == 0 && s.m[3][3] == 1;
         return c;
     }
 
-    // Vertices [0, W) at `data` into entries [at, at + W) of `out`.
+    // Vertices [0, W) at `data` into entries [at, at + W) of `out`. With `Affine`
+    // (a transform that keeps w = 1) w is 1 for every finite position: x * 0 is a
+    // zero, zeros sum to a zero and a zero plus 1 is 1, and so 1 / w is 1 and
+    // x * (1 / w) is x. A position that is not finite makes x, y and z not finite
+    // as well, whatever w is, so it is found the same way.
+    template <bool Affine>
     static void Run(const Constants& c, const uint8_t* data, uint32_t stride, const FrontEndOutput& out, size_t at) {
         const VD zero = Splat(0.0);
-        VD cx, cy, cz, cw, sx, sy, sz, srhw;
+        VD cx, cy, cz, cw, sx, sy;
         VL finite;
         const VD x = Load(data, stride, 0), y = Load(data, stride, 4), z = Load(data, stride, 8);
         if (c.preTransformed) {
             const VD rhw = Load(data, stride, 12);
             const VD w = Splat(1.0) / rhw;
             cx = x * w, cy = y * w, cz = z * w, cw = w;
-            sx = x, sy = y, sz = z, srhw = rhw;
+            sx = x, sy = y;
             finite = Finite(x) & Finite(y) & Finite(z) & Finite(w) & (rhw > zero);
         } else {
             cx = x * c.m[0][0] + y * c.m[1][0] + z * c.m[2][0] + c.m[3][0];
             cy = x * c.m[0][1] + y * c.m[1][1] + z * c.m[2][1] + c.m[3][1];
             cz = x * c.m[0][2] + y * c.m[1][2] + z * c.m[2][2] + c.m[3][2];
-            cw = x * c.m[0][3] + y * c.m[1][3] + z * c.m[2][3] + c.m[3][3];
-            finite = Finite(cx) & Finite(cy) & Finite(cz) & Finite(cw);
-            const VL ahead = cw > zero;
-            const VD rhw = Splat(1.0) / cw;
-            sx = Select(ahead, c.xOffset + c.xScale * (cx * rhw), zero);
-            sy = Select(ahead, c.yOffset + c.yScale * (cy * rhw), zero);
-            sz = Select(ahead, c.zOffset + c.zScale * (cz * rhw), zero);
-            srhw = Select(ahead, rhw, zero);
+            if (Affine) {
+                cw = Splat(1.0);
+                finite = Finite(cx) & Finite(cy) & Finite(cz);
+                sx = c.xOffset + c.xScale * cx;
+                sy = c.yOffset + c.yScale * cy;
+            } else {
+                cw = x * c.m[0][3] + y * c.m[1][3] + z * c.m[2][3] + c.m[3][3];
+                finite = Finite(cx) & Finite(cy) & Finite(cz) & Finite(cw);
+                const VL ahead = cw > zero;
+                const VD rhw = Splat(1.0) / cw;
+                sx = Select(ahead, c.xOffset + c.xScale * (cx * rhw), zero);
+                sy = Select(ahead, c.yOffset + c.yScale * (cy * rhw), zero);
+            }
         }
 
         // ComputeOutcode, plane by plane.
@@ -158,21 +168,11 @@ struct FrontEndKernel {
         code |= screen & (cw > zero);
         code = (finite & code) | (~finite & SplatL(kNotFiniteBit));
         const VL snapped = (code & SplatL(kClipPlaneBits | kNotFiniteBit)) == SplatL(0);
-
-        Store(out.clip[0] + at, cx);
-        Store(out.clip[1] + at, cy);
-        Store(out.clip[2] + at, cz);
-        Store(out.clip[3] + at, cw);
-        Store(out.screen[0] + at, sx);
-        Store(out.screen[1] + at, sy);
-        Store(out.screen[2] + at, sz);
-        Store(out.screen[3] + at, srhw);
         const VI snapX = Snap(Select(snapped, sx, zero)), snapY = Snap(Select(snapped, sy, zero));
-        for (int k = 0; k < W; ++k) {
-            out.code[at + k] = uint32_t(code[k]);
-            out.snapX[at + k] = snapX[k];
-            out.snapY[at + k] = snapY[k];
-        }
+        const VI codes = __builtin_convertvector(code, VI);
+        __builtin_memcpy(out.code + at, &codes, sizeof codes);
+        __builtin_memcpy(out.snapX + at, &snapX, sizeof snapX);
+        __builtin_memcpy(out.snapY + at, &snapY, sizeof snapY);
     }
 
     // Every whole group of W vertices; returns how many vertices it processed.
@@ -180,7 +180,11 @@ struct FrontEndKernel {
                            const FrontEndOutput& out) {
         const Constants c = Prepare(constants);
         uint32_t i = 0;
-        for (; i + W <= count; i += W) Run(c, data + size_t(i) * stride, stride, out, i);
+        if (c.affine && !c.preTransformed) {
+            for (; i + W <= count; i += W) Run<true>(c, data + size_t(i) * stride, stride, out, i);
+        } else {
+            for (; i + W <= count; i += W) Run<false>(c, data + size_t(i) * stride, stride, out, i);
+        }
         return i;
     }
 };

@@ -1,33 +1,6 @@
 #include "platform/d3d8/ref/interpolation.h"
 
 namespace platform::d3d8::ref {
-namespace {
-
-// Weights at edge values e (not necessarily a pixel centre).
-PixelWeights WeightsFrom(const SetupTriangle& t, const double e[3]) {
-    PixelWeights pw;
-    double sum = 0;
-    for (int i = 0; i < 3; ++i) {
-        pw.w[i] = e[i] * t.v[i]->screen[3];
-        sum += pw.w[i];
-    }
-    if (sum > 0) {
-        for (double& w : pw.w) w /= sum;
-        return pw;
-    }
-    // Beyond the horizon of a perspective triangle there is no meaningful value;
-    // the screen-linear weights keep the result finite.
-    const double area = double(t.area2);
-    for (int i = 0; i < 3; ++i) pw.w[i] = e[i] / area;
-    return pw;
-}
-
-}  // namespace
-
-PixelWeights WeightsAt(const SetupTriangle& t, const int64_t centre[3]) {
-    const double e[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
-    return WeightsFrom(t, e);
-}
 
 Derivatives DerivativesAt(const SetupTriangle& t, const int64_t centre[3], uint32_t index) {
     // Central differences of the exact rational function over one pixel.

@@ -72,7 +72,7 @@ HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSe
         s.readsTexture[i] = StageReadsTexture(stage);
         if (const Texture* tex = st.texture[i]) {
             s.textures[i] = TextureView{tex->LevelBits(0), tex->LevelWidth(0), tex->LevelHeight(0), tex->LevelPitch(0),
-                                        tex->Format()};
+                                        tex->Format(), BytesPerPixel(tex->Format())};
         }
         SamplerState& sampler = s.samplers[i];
         sampler.magFilter = FilterOf(ts[D3DTSS_MAGFILTER]);

@@ -76,12 +76,20 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     const PixelSpan r = PixelsReached(p, xMin, xMax, yMin, yMax, left, top, right, bottom);
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
     // Each sample's edge values relative to the centre's, worked out ahead for
-    // triangles that reach many pixels and as needed for the others.
+    // triangles that reach many pixels and as needed for the others. Their least
+    // and greatest decide most pixels of a large triangle at once: every sample of
+    // the pixel in, or none.
     const bool large = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > 4;
     std::array<std::array<int64_t, 3>, 16> delta;
+    std::array<int64_t, 3> least{}, most{};
     if (large) {
-        for (uint32_t s = 0; s < p.count; ++s)
-            for (int i = 0; i < 3; ++i) delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+        for (uint32_t s = 0; s < p.count; ++s) {
+            for (int i = 0; i < 3; ++i) {
+                delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+                least[i] = s == 0 ? delta[s][i] : std::min(least[i], delta[s][i]);
+                most[i] = s == 0 ? delta[s][i] : std::max(most[i], delta[s][i]);
+            }
+        }
     }
     for (int64_t py = r.y0; py <= r.y1; ++py) {
         // The part of the box this row's samples can reach.
@@ -92,8 +100,18 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
         for (int64_t px = r.x0; px <= r.x1; ++px, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256) {
             const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
             if (x0 > x1) continue;
-            // Within one pixel's reach each candidate is one sample of this pixel.
             uint32_t mask = 0;
+            if (large) {
+                if (e[0] + most[0] < 0 || e[1] + most[1] < 0 || e[2] + most[2] < 0) continue;
+                if (e[0] + least[0] >= 0 && e[1] + least[1] >= 0 && e[2] + least[2] >= 0) {
+                    mask = p.count >= 32 ? ~0u : (1u << p.count) - 1;
+                    if (p.centreOnly) mask = p.allSamples;
+                    if (p.masked) mask &= p.sampleMask;
+                    if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
+                    continue;
+                }
+            }
+            // Within one pixel's reach each candidate is one sample of this pixel.
             for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
                 const uint32_t s = uint32_t(__builtin_ctz(c));
                 bool in = true;
