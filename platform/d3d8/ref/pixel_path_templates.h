@@ -1,0 +1,129 @@
+// The pieces the pixel paths are made of (pixel_paths.h): shaders, mergers and
+// the rasterizer loop that joins them, as templates. Each family of paths is
+// instantiated in a file of its own, so that they compile side by side.
+#pragma once
+
+#include "platform/d3d8/ref/output_merger.h"
+#include "platform/d3d8/ref/pixel_paths.h"
+#include "platform/d3d8/ref/pixel_shading.h"
+
+namespace platform::d3d8::ref::pixel_paths_detail {
+
+// The probe's texture pass: the texture's colour times the texture factor, its
+// alpha.
+inline constexpr StageSetup kTextureTimesFactor{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1,
+                                                D3DTA_TEXTURE,   D3DTA_TFACTOR, D3DTA_CURRENT};
+// The font: the glyph's texels times the vertex colour.
+inline constexpr StageSetup kTextureTimesDiffuse{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE,
+                                                 D3DTA_TEXTURE,   D3DTA_DIFFUSE, D3DTA_CURRENT};
+
+// The families, each in its own file. The texture paths return null for a
+// texture format they do not fix.
+TriangleDrawer ConstantColourPath(const MergeState &merge);
+TriangleDrawer GeneralPath(const MergeState &merge);
+TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState &merge);
+TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState &merge);
+
+struct ConstantShader {
+    static bool Shade(const DrawSetup &, const PixelDraw &d, const SetupTriangle &, const int64_t *, Colour *c) {
+        *c = d.constant;
+        return true;
+    }
+};
+
+struct PixelShader {
+    static bool Shade(const DrawSetup &s, const PixelDraw &, const SetupTriangle &t, const int64_t *centre, Colour *c) {
+        return ShadePixel(s, t, centre, c);
+    }
+};
+
+// One stage the system draws with, its texture in one format.
+template <const StageSetup &Stage, D3DFORMAT Format>
+struct OneStageShader {
+    struct Stages {
+        static Colour Run(const DrawSetup &, const StageInputs &in) { return RunStages(&Stage, 1, in); }
+    };
+    struct TexFormat {
+        static D3DFORMAT Of(const TextureView &) { return Format; }
+    };
+    static bool Shade(const DrawSetup &s, const PixelDraw &, const SetupTriangle &t, const int64_t *centre, Colour *c) {
+        return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
+    }
+};
+
+struct RuntimeMerge {
+    static Colour Merge(const MergeState &state, Colour src, Colour dst, uint32_t x, uint32_t y) {
+        return MergeSample(state, src, dst, x, y);
+    }
+};
+
+template <D3DFORMAT Format, bool Blend, D3DBLEND Source, D3DBLEND Destination, bool Dither>
+struct FixedMerge {
+    static constexpr MergeState kState{Blend, Source, Destination, 1, 0xf, Dither, Format};
+    static Colour Merge(const MergeState &, Colour src, Colour dst, uint32_t x, uint32_t y) {
+        return MergeSample(kState, src, dst, x, y);
+    }
+};
+
+template <class Shader, class Merger>
+class Sink {
+public:
+    Sink(const DrawSetup &setup, const PixelDraw &draw, RenderTarget *target) : s_(setup), d_(draw), target_(target) {}
+
+    [[gnu::flatten]] void Fragment(const SetupTriangle &t, int32_t x, int32_t y, const int64_t centre[3],
+                                   uint32_t mask) {
+        Colour colour;
+        if (!Shader::Shade(s_, d_, t, centre, &colour)) return;
+        Colour *samples = target_->Pixel(uint32_t(x), uint32_t(y));
+        for (; mask != 0; mask &= mask - 1) {
+            Colour &sample = samples[__builtin_ctz(mask)];
+            sample = Merger::Merge(s_.merge, colour, sample, uint32_t(x), uint32_t(y));
+        }
+    }
+
+private:
+    const DrawSetup &s_;
+    const PixelDraw &d_;
+    RenderTarget *target_;
+};
+
+// Every call inside is inlined, so that the fixed state reaches the stages'
+// code.
+template <class Shader, class Merger>
+void DrawTriangle(const DrawSetup &setup, const PixelDraw &draw, const SetupTriangle &t, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom, RenderTarget *target) {
+    Sink<Shader, Merger> sink(setup, draw, target);
+    RasterizeInRect(draw.pattern, draw.box, left, top, right, bottom, t, sink);
+}
+
+template <class Shader, bool Blend, D3DBLEND Source, D3DBLEND Destination>
+TriangleDrawer ForFormat(D3DFORMAT format, bool dither) {
+    switch (format) {
+        case D3DFMT_X8R8G8B8:
+            return &DrawTriangle<Shader, FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination, false>>;
+        case D3DFMT_A8R8G8B8:
+            return &DrawTriangle<Shader, FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination, false>>;
+        case D3DFMT_R5G6B5:
+            if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
+            return &DrawTriangle<Shader, FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination, false>>;
+        case D3DFMT_X1R5G5B5:
+            if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
+            return &DrawTriangle<Shader, FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination, false>>;
+        default: return &DrawTriangle<Shader, RuntimeMerge>;
+    }
+}
+
+template <class Shader>
+TriangleDrawer ForMerge(const MergeState &m) {
+    if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return &DrawTriangle<Shader, RuntimeMerge>;
+    if (!m.blend) return ForFormat<Shader, false, D3DBLEND_ONE, D3DBLEND_ZERO>(m.format, m.dither);
+    if (m.source == D3DBLEND_ONE && m.destination == D3DBLEND_ONE)
+        return ForFormat<Shader, true, D3DBLEND_ONE, D3DBLEND_ONE>(m.format, m.dither);
+    if (m.source == D3DBLEND_ZERO && m.destination == D3DBLEND_INVSRCCOLOR)
+        return ForFormat<Shader, true, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR>(m.format, m.dither);
+    if (m.source == D3DBLEND_SRCALPHA && m.destination == D3DBLEND_INVSRCALPHA)
+        return ForFormat<Shader, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>(m.format, m.dither);
+    return &DrawTriangle<Shader, RuntimeMerge>;
+}
+
+}  // namespace platform::d3d8::ref::pixel_paths_detail

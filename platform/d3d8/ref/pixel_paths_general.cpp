@@ -1,0 +1,8 @@
+// The pixel paths of draws shaded by the general pixel stages.
+#include "platform/d3d8/ref/pixel_path_templates.h"
+
+namespace platform::d3d8::ref::pixel_paths_detail {
+
+TriangleDrawer GeneralPath(const MergeState &merge) { return ForMerge<PixelShader>(merge); }
+
+}  // namespace platform::d3d8::ref::pixel_paths_detail
