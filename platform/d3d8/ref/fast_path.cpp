@@ -323,7 +323,8 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
         const TileRect& u = batch.touched;
         if (tx < u.x0 || tx > u.x1 || ty < u.y0 || ty > u.y1) continue;
         const size_t local = size_t(ty - u.y0) * size_t(u.x1 - u.x0 + 1) + size_t(tx - u.x0);
-        if (batch.offsets[local] < batch.offsets[local + 1]) MaterialiseTile(target, uint32_t(tx), uint32_t(ty));
+        if (batch.offsets[local] < batch.offsets[local + 1] && !KeepTileByPixel(target, uint32_t(tx), uint32_t(ty)))
+            MaterialiseTile(target, uint32_t(tx), uint32_t(ty));
         for (uint32_t e = batch.offsets[local]; e < batch.offsets[local + 1]; ++e) {
             const BinnedTriangle& bt = batch.triangles[batch.entries[e]];
             const QueuedDraw& d = draws_[bt.draw];

@@ -19,40 +19,40 @@ inline constexpr StageSetup kTextureTimesDiffuse{D3DTOP_MODULATE, D3DTA_TEXTURE,
 
 // The families, each in its own file. The texture paths return null for a
 // texture format they do not fix.
-TriangleDrawer ConstantColourPath(const MergeState &merge);
-TriangleDrawer GeneralPath(const MergeState &merge);
-TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState &merge);
-TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState &merge);
+TriangleDrawer ConstantColourPath(const MergeState& merge);
+TriangleDrawer GeneralPath(const MergeState& merge);
+TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState& merge);
+TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState& merge);
 
 struct ConstantShader {
-    static bool Shade(const DrawSetup &, const PixelDraw &d, const SetupTriangle &, const int64_t *, Colour *c) {
+    static bool Shade(const DrawSetup&, const PixelDraw& d, const SetupTriangle&, const int64_t*, Colour* c) {
         *c = d.constant;
         return true;
     }
 };
 
 struct PixelShader {
-    static bool Shade(const DrawSetup &s, const PixelDraw &, const SetupTriangle &t, const int64_t *centre, Colour *c) {
+    static bool Shade(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t, const int64_t* centre, Colour* c) {
         return ShadePixel(s, t, centre, c);
     }
 };
 
 // One stage the system draws with, its texture in one format.
-template <const StageSetup &Stage, D3DFORMAT Format>
+template <const StageSetup& Stage, D3DFORMAT Format>
 struct OneStageShader {
     struct Stages {
-        static Colour Run(const DrawSetup &, const StageInputs &in) { return RunStages(&Stage, 1, in); }
+        static Colour Run(const DrawSetup&, const StageInputs& in) { return RunStages(&Stage, 1, in); }
     };
     struct TexFormat {
-        static D3DFORMAT Of(const TextureView &) { return Format; }
+        static D3DFORMAT Of(const TextureView&) { return Format; }
     };
-    static bool Shade(const DrawSetup &s, const PixelDraw &, const SetupTriangle &t, const int64_t *centre, Colour *c) {
+    static bool Shade(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t, const int64_t* centre, Colour* c) {
         return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
     }
 };
 
 struct RuntimeMerge {
-    static Colour Merge(const MergeState &state, Colour src, Colour dst, uint32_t x, uint32_t y) {
+    static Colour Merge(const MergeState& state, Colour src, Colour dst, uint32_t x, uint32_t y) {
         return MergeSample(state, src, dst, x, y);
     }
 };
@@ -60,7 +60,7 @@ struct RuntimeMerge {
 template <D3DFORMAT Format, bool Blend, D3DBLEND Source, D3DBLEND Destination, bool Dither>
 struct FixedMerge {
     static constexpr MergeState kState{Blend, Source, Destination, 1, 0xf, Dither, Format};
-    static Colour Merge(const MergeState &, Colour src, Colour dst, uint32_t x, uint32_t y) {
+    static Colour Merge(const MergeState&, Colour src, Colour dst, uint32_t x, uint32_t y) {
         return MergeSample(kState, src, dst, x, y);
     }
 };
@@ -68,31 +68,51 @@ struct FixedMerge {
 template <class Shader, class Merger>
 class Sink {
 public:
-    Sink(const DrawSetup &setup, const PixelDraw &draw, RenderTarget *target) : s_(setup), d_(draw), target_(target) {}
+    // The sink of a triangle drawn within one tile, whose top left pixel is (left, top).
+    Sink(const DrawSetup& setup, const PixelDraw& draw, RenderTarget* target, int32_t left, int32_t top)
+        : s_(setup),
+          d_(draw),
+          target_(target),
+          byPixel_(target->form[target->TileIndex(uint32_t(left), uint32_t(top))] == TileForm::ByPixel),
+          every_((1u << target->samples) - 1) {}
 
-    [[gnu::flatten]] void Fragment(const SetupTriangle &t, int32_t x, int32_t y, const int64_t centre[3],
+    [[gnu::flatten]] void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3],
                                    uint32_t mask) {
         Colour colour;
         if (!Shader::Shade(s_, d_, t, centre, &colour)) return;
-        Colour *samples = target_->Pixel(uint32_t(x), uint32_t(y));
+        if (byPixel_) {
+            // A pixel whose samples hold one colour and are all covered merges once.
+            const size_t p = size_t(y) * target_->width + uint32_t(x);
+            if (!target_->split[p]) {
+                if (mask == every_) {
+                    Colour& one = target_->pixelColour[p];
+                    one = Merger::Merge(s_.merge, colour, one, uint32_t(x), uint32_t(y));
+                    return;
+                }
+                SplitPixel(target_, uint32_t(x), uint32_t(y));
+            }
+        }
+        Colour* samples = target_->Pixel(uint32_t(x), uint32_t(y));
         for (; mask != 0; mask &= mask - 1) {
-            Colour &sample = samples[__builtin_ctz(mask)];
+            Colour& sample = samples[__builtin_ctz(mask)];
             sample = Merger::Merge(s_.merge, colour, sample, uint32_t(x), uint32_t(y));
         }
     }
 
 private:
-    const DrawSetup &s_;
-    const PixelDraw &d_;
-    RenderTarget *target_;
+    const DrawSetup& s_;
+    const PixelDraw& d_;
+    RenderTarget* target_;
+    bool byPixel_;
+    uint32_t every_;  // the mask of every sample of a pixel
 };
 
 // Every call inside is inlined, so that the fixed state reaches the stages'
 // code.
 template <class Shader, class Merger>
-void DrawTriangle(const DrawSetup &setup, const PixelDraw &draw, const SetupTriangle &t, int32_t left, int32_t top,
-                  int32_t right, int32_t bottom, RenderTarget *target) {
-    Sink<Shader, Merger> sink(setup, draw, target);
+void DrawTriangle(const DrawSetup& setup, const PixelDraw& draw, const SetupTriangle& t, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom, RenderTarget* target) {
+    Sink<Shader, Merger> sink(setup, draw, target, left, top);
     RasterizeInRect(draw.pattern, draw.box, left, top, right, bottom, t, sink);
 }
 
@@ -114,7 +134,7 @@ TriangleDrawer ForFormat(D3DFORMAT format, bool dither) {
 }
 
 template <class Shader>
-TriangleDrawer ForMerge(const MergeState &m) {
+TriangleDrawer ForMerge(const MergeState& m) {
     if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return &DrawTriangle<Shader, RuntimeMerge>;
     if (!m.blend) return ForFormat<Shader, false, D3DBLEND_ONE, D3DBLEND_ZERO>(m.format, m.dither);
     if (m.source == D3DBLEND_ONE && m.destination == D3DBLEND_ONE)

@@ -5,7 +5,7 @@
 namespace platform::d3d8::ref {
 namespace {
 
-bool Same(const StageSetup &a, const StageSetup &b) {
+bool Same(const StageSetup& a, const StageSetup& b) {
     return a.colourOp == b.colourOp && a.colourArg1 == b.colourArg1 && a.colourArg2 == b.colourArg2 &&
            a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 &&
            a.resultArg == b.resultArg;
@@ -13,7 +13,7 @@ bool Same(const StageSetup &a, const StageSetup &b) {
 
 }  // namespace
 
-bool ChoosePixelPath(const DrawSetup &setup, PixelDraw *draw) {
+bool ChoosePixelPath(const DrawSetup& setup, PixelDraw* draw) {
     using namespace pixel_paths_detail;
     bool passes = true;
     if (ConstantColour(setup, &draw->constant, &passes)) {

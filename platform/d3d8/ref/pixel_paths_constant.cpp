@@ -3,6 +3,6 @@
 
 namespace platform::d3d8::ref::pixel_paths_detail {
 
-TriangleDrawer ConstantColourPath(const MergeState &merge) { return ForMerge<ConstantShader>(merge); }
+TriangleDrawer ConstantColourPath(const MergeState& merge) { return ForMerge<ConstantShader>(merge); }
 
 }  // namespace platform::d3d8::ref::pixel_paths_detail

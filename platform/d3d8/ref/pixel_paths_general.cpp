@@ -3,6 +3,6 @@
 
 namespace platform::d3d8::ref::pixel_paths_detail {
 
-TriangleDrawer GeneralPath(const MergeState &merge) { return ForMerge<PixelShader>(merge); }
+TriangleDrawer GeneralPath(const MergeState& merge) { return ForMerge<PixelShader>(merge); }
 
 }  // namespace platform::d3d8::ref::pixel_paths_detail

@@ -25,17 +25,41 @@ void AllocateTarget(RenderTarget* target, uint32_t width, uint32_t height, D3DFO
     target->data.assign(size_t(width) * height * target->samples, black);
     target->tilesX = (width + kTargetTile - 1) / kTargetTile;
     target->tilesY = (height + kTargetTile - 1) / kTargetTile;
-    target->uniform.assign(size_t(target->tilesX) * target->tilesY, 0);
-    target->fill.assign(target->uniform.size(), black);
+    target->form.assign(size_t(target->tilesX) * target->tilesY, TileForm::Whole);
+    target->fill.assign(target->form.size(), black);
+    const size_t pixels = target->samples > 1 ? size_t(width) * height : 0;
+    target->pixelColour.assign(pixels, black);
+    target->split.assign(pixels, 0);
 }
 
 void MaterialiseTile(RenderTarget* target, uint32_t tx, uint32_t ty) {
     const size_t tile = size_t(ty) * target->tilesX + tx;
-    if (!target->uniform[tile]) return;
-    target->uniform[tile] = 0;
+    const TileForm form = target->form[tile];
+    if (form == TileForm::Whole) return;
+    target->form[tile] = TileForm::Whole;
     const uint32_t x0 = tx * kTargetTile, y0 = ty * kTargetTile;
-    Fill(target, x0, y0, std::min(x0 + kTargetTile, target->width), std::min(y0 + kTargetTile, target->height),
-         target->fill[tile]);
+    const uint32_t x1 = std::min(x0 + kTargetTile, target->width), y1 = std::min(y0 + kTargetTile, target->height);
+    if (form == TileForm::Uniform) {
+        Fill(target, x0, y0, x1, y1, target->fill[tile]);
+        return;
+    }
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) SplitPixel(target, x, y);
+}
+
+bool KeepTileByPixel(RenderTarget* target, uint32_t tx, uint32_t ty) {
+    const size_t tile = size_t(ty) * target->tilesX + tx;
+    if (target->form[tile] == TileForm::ByPixel) return true;
+    if (target->form[tile] != TileForm::Uniform || target->samples == 1) return false;
+    target->form[tile] = TileForm::ByPixel;
+    const uint32_t x0 = tx * kTargetTile, y0 = ty * kTargetTile;
+    const uint32_t x1 = std::min(x0 + kTargetTile, target->width), y1 = std::min(y0 + kTargetTile, target->height);
+    for (uint32_t y = y0; y < y1; ++y) {
+        const size_t row = size_t(y) * target->width;
+        std::fill(target->pixelColour.begin() + row + x0, target->pixelColour.begin() + row + x1, target->fill[tile]);
+        std::fill(target->split.begin() + row + x0, target->split.begin() + row + x1, uint8_t(0));
+    }
+    return true;
 }
 
 void MaterialiseAll(RenderTarget* target) {
@@ -52,7 +76,7 @@ void ClearRect(RenderTarget* target, uint32_t x0, uint32_t y0, uint32_t x1, uint
             const uint32_t bottom = std::min(top + kTargetTile, target->height);
             const size_t tile = size_t(ty) * target->tilesX + tx;
             if (x0 <= left && y0 <= top && x1 >= right && y1 >= bottom) {
-                target->uniform[tile] = 1;
+                target->form[tile] = TileForm::Uniform;
                 target->fill[tile] = value;
                 continue;
             }

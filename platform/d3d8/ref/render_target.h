@@ -5,11 +5,19 @@
 //
 // Samples of a pixel are stored in the order of the standard sample positions.
 //
-// The buffer is divided into tiles of kTargetTile x kTargetTile pixels. A tile can
-// be uniform: all its samples hold one colour, kept once, and its stored samples
-// are stale. Clearing whole tiles makes them uniform, so a clear writes one value
-// per tile; whatever reads or writes a tile's samples makes it whole first
-// (MaterialiseTile). Uniform tiles resolve with one value (resolve.h).
+// The buffer is divided into tiles of kTargetTile x kTargetTile pixels, each kept
+// in one of three forms:
+//  - whole: every sample is in `data`;
+//  - uniform: all its samples hold one colour, kept once in `fill`, and its stored
+//    samples are stale. Clearing whole tiles makes them uniform, so a clear writes
+//    one value per tile;
+//  - by pixel (multisampled targets only): each pixel either holds one colour for
+//    all its samples, kept in `pixelColour`, or is split, its samples in `data`.
+//    A triangle that covers every sample of a pixel merges once per pixel, and a
+//    pixel that keeps one colour resolves without reading its samples, so a frame
+//    of large triangles costs about what it costs without multisampling.
+// Whatever reads or writes a tile's samples directly makes it whole first
+// (MaterialiseTile); the fast path's pixel code and the resolve know the other forms.
 //
 // This file clears; it does not draw, blend or resolve.
 #pragma once
@@ -24,6 +32,8 @@ namespace platform::d3d8::ref {
 
 constexpr uint32_t kTargetTile = 32;
 
+enum class TileForm : uint8_t { Whole, Uniform, ByPixel };
+
 struct RenderTarget {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -32,10 +42,13 @@ struct RenderTarget {
     std::vector<Colour> data;  // (y * width + x) * samples + sample
 
     uint32_t tilesX = 0, tilesY = 0;
-    std::vector<uint8_t> uniform;  // per tile, row by row: 1 when the tile is uniform
-    std::vector<Colour> fill;      // per tile: the colour of a uniform tile
+    std::vector<TileForm> form;  // per tile, row by row
+    std::vector<Colour> fill;    // per tile: the colour of a uniform tile
+    // Per pixel (y * width + x), for tiles kept by pixel; empty with one sample.
+    std::vector<Colour> pixelColour;  // the colour of all the samples of a pixel that is not split
+    std::vector<uint8_t> split;       // 1 when the pixel's samples are in `data`
 
-    // A pixel's samples; its tile must not be uniform.
+    // A pixel's samples; its tile must be whole, or kept by pixel with the pixel split.
     Colour* Pixel(uint32_t x, uint32_t y) { return &data[(size_t(y) * width + x) * samples]; }
     const Colour* Pixel(uint32_t x, uint32_t y) const { return &data[(size_t(y) * width + x) * samples]; }
 
@@ -47,9 +60,21 @@ struct RenderTarget {
 void AllocateTarget(RenderTarget* target, uint32_t width, uint32_t height, D3DFORMAT format,
                     D3DMULTISAMPLE_TYPE multiSample);
 
-// Writes a uniform tile's colour into its samples; the tile is then not uniform.
+// Writes a tile's colours into its samples; the tile is then whole.
 // Different tiles may be made whole on different threads at once.
 void MaterialiseTile(RenderTarget* target, uint32_t tx, uint32_t ty);
+// Makes a uniform tile of a multisampled target kept by pixel, each pixel holding the
+// tile's colour; any other tile is left as it is. Returns true when the tile is then
+// kept by pixel. Different tiles may be changed on different threads at once.
+bool KeepTileByPixel(RenderTarget* target, uint32_t tx, uint32_t ty);
+// Splits pixel (x, y) of a tile kept by pixel: writes its colour into its samples.
+inline void SplitPixel(RenderTarget* target, uint32_t x, uint32_t y) {
+    const size_t p = size_t(y) * target->width + x;
+    if (target->split[p]) return;
+    target->split[p] = 1;
+    Colour* samples = target->Pixel(x, y);
+    for (uint32_t s = 0; s < target->samples; ++s) samples[s] = target->pixelColour[p];
+}
 // The same for every tile.
 void MaterialiseAll(RenderTarget* target);
 

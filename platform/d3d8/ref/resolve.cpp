@@ -1,7 +1,6 @@
 #include "platform/d3d8/ref/resolve.h"
 
 #include <algorithm>
-#include <array>
 
 namespace platform::d3d8::ref {
 
@@ -22,6 +21,11 @@ Colour ResolveSamples(const Colour* s, uint32_t n, D3DFORMAT format) {
     return QuantiseForTarget(format, average, false, 0, 0);
 }
 
+Colour ResolveOneColour(Colour c, uint32_t n, D3DFORMAT format) {
+    // The average of n equal values is the value: (n c + n / 2) / n = c.
+    return n == 1 ? c : QuantiseForTarget(format, c, false, 0, 0);
+}
+
 Colour ResolvePixel(const RenderTarget& target, uint32_t x, uint32_t y) {
     return ResolveSamples(target.Pixel(x, y), target.samples, target.format);
 }
@@ -36,13 +40,22 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
     const uint32_t x0 = tx * kTargetTile, y0 = ty * kTargetTile;
     const uint32_t x1 = std::min(x0 + kTargetTile, target.width), y1 = std::min(y0 + kTargetTile, target.height);
     const size_t tile = size_t(ty) * target.tilesX + tx;
-    if (target.uniform[tile]) {
-        std::array<Colour, 32> same;
-        same.fill(target.fill[tile]);
-        const uint32_t value = ToD3DColor(ResolveSamples(same.data(), target.samples, target.format)) & 0x00ffffffu;
+    if (target.form[tile] == TileForm::Uniform) {
+        const uint32_t value = ToD3DColor(ResolveOneColour(target.fill[tile], target.samples, target.format)) & 0x00ffffffu;
         for (uint32_t y = y0; y < y1; ++y) {
             uint32_t* row = &image->pixels[size_t(y) * target.width];
             std::fill(row + x0, row + x1, value);
+        }
+        return;
+    }
+    if (target.form[tile] == TileForm::ByPixel) {
+        for (uint32_t y = y0; y < y1; ++y) {
+            for (uint32_t x = x0; x < x1; ++x) {
+                const size_t p = size_t(y) * target.width + x;
+                const Colour c = target.split[p] ? ResolvePixel(target, x, y)
+                                                 : ResolveOneColour(target.pixelColour[p], target.samples, target.format);
+                image->pixels[p] = ToD3DColor(c) & 0x00ffffffu;
+            }
         }
         return;
     }

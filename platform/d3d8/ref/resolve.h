@@ -2,7 +2,8 @@
 // each channel the average of the pixel's samples rounded to nearest (halves round
 // up) and reduced again to the target format's precision (16-bit formats round,
 // without dither). A target with one sample per pixel resolves to its own values.
-// A uniform tile (render_target.h) resolves its one colour once and fills its pixels.
+// A uniform tile (render_target.h) resolves its one colour once and fills its pixels;
+// a pixel of a tile kept by pixel that is not split resolves its one colour.
 #pragma once
 
 #include "platform/d3d8/ref/render_target.h"
@@ -12,7 +13,9 @@ namespace platform::d3d8::ref {
 
 // The resolved colour of `count` samples of a pixel of `format`.
 Colour ResolveSamples(const Colour* samples, uint32_t count, D3DFORMAT format);
-// Pixel (x, y), whose tile must not be uniform.
+// The resolved colour of `count` samples that all hold `c`, as ResolveSamples gives it.
+Colour ResolveOneColour(Colour c, uint32_t count, D3DFORMAT format);
+// Pixel (x, y), whose samples must be in the target's data.
 Colour ResolvePixel(const RenderTarget& target, uint32_t x, uint32_t y);
 
 // Sizes `image` for the target.
