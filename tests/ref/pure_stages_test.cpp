@@ -3,7 +3,8 @@
 // output merger's factors and operations for every source and destination channel
 // value, the texture stages' operations for every pair of channel values and every
 // argument with its modifiers, and the reduction to 16-bit targets for every value,
-// with and without each threshold of the dither. The fast path's pixel code is
+// with and without each threshold of the dither, and the resolve's average of a
+// pixel's samples. The fast path's pixel code is
 // these functions with its state fixed, so this is its reference too.
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/d3d8/ref/output_merger.h"
+#include "platform/d3d8/ref/resolve.h"
 #include "platform/d3d8/ref/texture_stages.h"
 
 namespace reftest {
@@ -257,6 +260,38 @@ TEST(PureStages, DisabledAlphaPassesTheCurrentAlphaOn) {
     stage.colourArg1 = D3DTA_TFACTOR;
     stage.alphaOp = D3DTOP_DISABLE;
     EXPECT_EQ(RunStages(&stage, 1, in), (Colour{1, 2, 3, 40}));
+}
+
+// The resolve: each channel the mean of the samples, rounded to nearest with halves
+// up, then reduced to the target's precision. Every sample count, random samples
+// and every value alone, each channel on its own.
+TEST(PureStages, ResolveAveragesEveryChannelOfEveryCount) {
+    std::mt19937 rng(7);
+    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}) {
+        for (uint32_t n = 1; n <= 16; ++n) {
+            for (int trial = 0; trial < 2000; ++trial) {
+                std::vector<Colour> s(n);
+                for (Colour& c : s) {
+                    // Extremes often, so that the largest sums and the halves come up.
+                    auto channel = [&] { return uint8_t(rng() % 3 == 0 ? (rng() % 2 ? 255 : 0) : rng() % 256); };
+                    c = Colour{channel(), channel(), channel(), channel()};
+                }
+                if (trial < 256) std::fill(s.begin(), s.end(), Colour{uint8_t(trial), 0, uint8_t(255 - trial), 255});
+                double sum[4] = {0, 0, 0, 0};
+                for (const Colour& c : s) {
+                    sum[0] += c.r;
+                    sum[1] += c.g;
+                    sum[2] += c.b;
+                    sum[3] += c.a;
+                }
+                Colour mean{uint8_t(RoundHalfUp(sum[0] / n)), uint8_t(RoundHalfUp(sum[1] / n)),
+                            uint8_t(RoundHalfUp(sum[2] / n)), uint8_t(RoundHalfUp(sum[3] / n))};
+                if (n == 1) mean = s[0];
+                const Colour expected = n == 1 ? mean : QuantiseForTarget(format, mean, false, 0, 0);
+                ASSERT_EQ(ResolveSamples(s.data(), n, format), expected) << n << " samples, format " << format;
+            }
+        }
+    }
 }
 
 }  // namespace

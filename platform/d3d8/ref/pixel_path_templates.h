@@ -13,6 +13,9 @@ namespace platform::d3d8::ref::pixel_paths_detail {
 // alpha.
 inline constexpr StageSetup kTextureTimesFactor{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1,
                                                 D3DTA_TEXTURE,   D3DTA_TFACTOR, D3DTA_CURRENT};
+// The overlay's texture strip: the texture as it is.
+inline constexpr StageSetup kTextureAlone{D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1,
+                                          D3DTA_TEXTURE,     D3DTA_TFACTOR, D3DTA_CURRENT};
 // The font: the glyph's texels times the vertex colour.
 inline constexpr StageSetup kTextureTimesDiffuse{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE,
                                                  D3DTA_TEXTURE,   D3DTA_DIFFUSE, D3DTA_CURRENT};
@@ -23,6 +26,7 @@ TriangleDrawer ConstantColourPath(const MergeState& merge);
 TriangleDrawer GeneralPath(const MergeState& merge);
 TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState& merge);
 TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState& merge);
+TriangleDrawer TextureAlonePath(D3DFORMAT texture, const MergeState& merge);
 
 struct ConstantShader {
     static bool Shade(const DrawSetup&, const PixelDraw& d, const SetupTriangle&, const int64_t*, Colour* c) {
@@ -41,6 +45,7 @@ struct PixelShader {
 template <const StageSetup& Stage, D3DFORMAT Format>
 struct OneStageShader {
     struct Stages {
+        static constexpr uint32_t kMost = 1;
         static Colour Run(const DrawSetup&, const StageInputs& in) { return RunStages(&Stage, 1, in); }
     };
     struct TexFormat {
@@ -119,17 +124,15 @@ void DrawTriangle(const DrawSetup& setup, const PixelDraw& draw, const SetupTria
 template <class Shader, bool Blend, D3DBLEND Source, D3DBLEND Destination>
 TriangleDrawer ForFormat(D3DFORMAT format, bool dither) {
     switch (format) {
-        case D3DFMT_X8R8G8B8:
-            return &DrawTriangle<Shader, FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination, false>>;
-        case D3DFMT_A8R8G8B8:
-            return &DrawTriangle<Shader, FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination, false>>;
-        case D3DFMT_R5G6B5:
-            if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
-            return &DrawTriangle<Shader, FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination, false>>;
-        case D3DFMT_X1R5G5B5:
-            if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
-            return &DrawTriangle<Shader, FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination, false>>;
-        default: return &DrawTriangle<Shader, RuntimeMerge>;
+    case D3DFMT_X8R8G8B8: return &DrawTriangle<Shader, FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination, false>>;
+    case D3DFMT_A8R8G8B8: return &DrawTriangle<Shader, FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination, false>>;
+    case D3DFMT_R5G6B5:
+        if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
+        return &DrawTriangle<Shader, FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination, false>>;
+    case D3DFMT_X1R5G5B5:
+        if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
+        return &DrawTriangle<Shader, FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination, false>>;
+    default: return &DrawTriangle<Shader, RuntimeMerge>;
     }
 }
 

@@ -27,6 +27,7 @@ bool ChoosePixelPath(const DrawSetup& setup, PixelDraw* draw) {
         const D3DFORMAT format = setup.textures[0].format;
         if (Same(setup.stages[0], kTextureTimesFactor)) draw->draw = TextureTimesFactorPath(format, setup.merge);
         if (Same(setup.stages[0], kTextureTimesDiffuse)) draw->draw = TextureTimesDiffusePath(format, setup.merge);
+        if (Same(setup.stages[0], kTextureAlone)) draw->draw = TextureAlonePath(format, setup.merge);
     }
     if (draw->draw == nullptr) draw->draw = GeneralPath(setup.merge);
     return true;

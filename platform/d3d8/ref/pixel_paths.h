@@ -5,8 +5,9 @@
 // (a draw without vertex colours that reads no bound texture; one whose colour
 // fails the alpha test writes nothing and is dropped); ShadePixel with the one
 // texture stage and the texture format fixed at compile time for the stages the
-// system draws with (texture times texture factor, texture times diffuse, on
-// A4R4G4B4 and A8R8G8B8 textures); or ShadePixel as it is. Mergers: MergeSample
+// system draws with (texture times texture factor, texture times diffuse, the
+// texture alone, on A4R4G4B4 and A8R8G8B8 textures); or ShadePixel as it is.
+// Mergers: MergeSample
 // with the state fixed at compile time for the combinations the system draws with
 // (each target format without dither; blending off, ONE/ONE, ZERO/INVSRCCOLOR and
 // SRCALPHA/INVSRCALPHA, with ADD and every channel written), and MergeSample with

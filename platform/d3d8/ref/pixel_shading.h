@@ -22,8 +22,10 @@ inline uint8_t RoundChannel(double v) {
     return uint8_t(int(v + 0.5));  // the floor: the value is positive
 }
 
-// The draw's texture stages as they are.
+// The draw's texture stages as they are. kMost is the most stages a draw run this
+// way can have.
 struct DrawStages {
+    static constexpr uint32_t kMost = kStageCount;
     static Colour Run(const DrawSetup& s, const StageInputs& in) { return RunStages(s.stages.data(), s.stageCount, in); }
 };
 // The texture's format as it is.
@@ -78,7 +80,8 @@ Colour SampleStage(const DrawSetup& s, const SetupTriangle& t, const PixelWeight
 
 }  // namespace shading_detail
 
-// ShadePixel with the stages run by `Stages::Run(setup, inputs)` and textures read
+// ShadePixel with the stages run by `Stages::Run(setup, inputs)` (at most
+// `Stages::kMost` of them) and textures read
 // in the format `TexFormat::Of(view)`: a caller that knows them passes constants.
 template <class Stages, class TexFormat>
 bool ShadePixelWith(const DrawSetup& s, const SetupTriangle& t, const int64_t centre[3], Colour* colour) {
@@ -95,8 +98,9 @@ bool ShadePixelWith(const DrawSetup& s, const SetupTriangle& t, const int64_t ce
         in.diffuse = InterpolatedColour(t, pw, kDiffuseAttr, s.layout.hasDiffuse, kWhite);
         in.specular = InterpolatedColour(t, pw, kSpecularAttr, s.layout.hasSpecular, kNoSpecular);
     }
-    std::array<Colour, kStageCount> texels;
-    for (uint32_t i = 0; i < s.stageCount; ++i)
+    // With at most one stage known at compile time the texel can stay in registers.
+    std::array<Colour, Stages::kMost> texels;
+    for (uint32_t i = 0; i < std::min(s.stageCount, Stages::kMost); ++i)
         if (s.readsTexture[i]) texels[i] = SampleStage<TexFormat>(s, t, pw, centre, i);
     in.texture = texels.data();
     *colour = Stages::Run(s, in);

@@ -1,24 +1,63 @@
 #include "platform/d3d8/ref/resolve.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::d3d8::ref {
 
+namespace {
+
+// The sums of each channel of n colours. With SSE2 (every x86-64 processor) four
+// colours are added at once in 16-bit lanes, which hold up to 257 samples' worth.
+void SumChannels(const Colour* s, uint32_t n, uint32_t sums[4]) {
+    uint32_t i = 0;
+    sums[0] = sums[1] = sums[2] = sums[3] = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i acc = zero;  // r g b a r g b a, of even and odd colours
+        for (; i + 4 <= n; i += 4) {
+            __m128i v;
+            std::memcpy(&v, s + i, sizeof v);
+            acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(v, zero));
+            acc = _mm_add_epi16(acc, _mm_unpackhi_epi8(v, zero));
+        }
+        acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 8));
+        uint16_t lanes[8];
+        std::memcpy(lanes, &acc, sizeof lanes);
+        for (int c = 0; c < 4; ++c) sums[c] = lanes[c];
+    }
+#endif
+    for (; i < n; ++i) {
+        sums[0] += s[i].r;
+        sums[1] += s[i].g;
+        sums[2] += s[i].b;
+        sums[3] += s[i].a;
+    }
+}
+
+}  // namespace
+
 Colour ResolveSamples(const Colour* s, uint32_t n, D3DFORMAT format) {
     if (n == 1) return s[0];
-    uint32_t r = 0, g = 0, b = 0, a = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        r += s[i].r;
-        g += s[i].g;
-        b += s[i].b;
-        a += s[i].a;
-    }
+    uint32_t sum[4];
+    SumChannels(s, n, sum);
+    // Rounded to nearest, halves up; a shift when n is a power of two.
     const uint32_t half = n / 2;
-    const Colour average{uint8_t((r + half) / n), uint8_t((g + half) / n), uint8_t((b + half) / n),
-                         uint8_t((a + half) / n)};
+    uint8_t average[4];
+    if ((n & (n - 1)) == 0) {
+        const uint32_t shift = uint32_t(__builtin_ctz(n));
+        for (int c = 0; c < 4; ++c) average[c] = uint8_t((sum[c] + half) >> shift);
+    } else {
+        for (int c = 0; c < 4; ++c) average[c] = uint8_t((sum[c] + half) / n);
+    }
     // The resolved buffer has the target's format too; without dither the position
     // does not matter.
-    return QuantiseForTarget(format, average, false, 0, 0);
+    return QuantiseForTarget(format, Colour{average[0], average[1], average[2], average[3]}, false, 0, 0);
 }
 
 Colour ResolveOneColour(Colour c, uint32_t n, D3DFORMAT format) {
@@ -56,6 +95,16 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
                                                  : ResolveOneColour(target.pixelColour[p], target.samples, target.format);
                 image->pixels[p] = ToD3DColor(c) & 0x00ffffffu;
             }
+        }
+        return;
+    }
+    if (target.samples == 1) {
+        // One sample is its own resolve: the stored colour without alpha, row by row.
+        for (uint32_t y = y0; y < y1; ++y) {
+            const Colour* in = target.Pixel(x0, y);
+            uint32_t* out = &image->pixels[size_t(y) * target.width + x0];
+            for (uint32_t i = 0; i < x1 - x0; ++i)
+                out[i] = (uint32_t(in[i].r) << 16) | (uint32_t(in[i].g) << 8) | uint32_t(in[i].b);
         }
         return;
     }
