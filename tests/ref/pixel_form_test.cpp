@@ -57,6 +57,14 @@ protected:
         const double cx = x + ox / 16.0, cy = y + oy / 16.0;
         DrawTriangles({{cx - 0.02, cy - 0.02}, {cx + 0.03, cy - 0.02}, {cx - 0.02, cy + 0.03}}, colour);
     }
+    // The upper left or the lower right half of pixel (x, y), cut along its diagonal.
+    void Half(uint32_t x, uint32_t y, bool upperLeft, D3DCOLOR colour) {
+        const double l = x - 0.5, t = y - 0.5, r = x + 0.5, b = y + 0.5;
+        if (upperLeft)
+            DrawTriangles({{l, t}, {r, t}, {l, b}}, colour);
+        else
+            DrawTriangles({{r, t}, {r, b}, {l, b}}, colour);
+    }
     // Two triangles over the pixels [x0, x1) x [y0, y1), every sample of each covered.
     void Pixels(double x0, double y0, double x1, double y1, D3DCOLOR colour) {
         DrawTriangles({{x0 - 0.5, y0 - 0.5}, {x1 - 0.5, y0 - 0.5}, {x0 - 0.5, y1 - 0.5},
@@ -67,7 +75,8 @@ protected:
     static constexpr uint32_t kWidth = 70, kHeight = 40;  // two tiles and a part across, one and a part down
     static constexpr const char* kScripts[] = {"split pixels then whole merges",
                                                "a clear after splits keeps no stale sample",
-                                               "reading the samples mid-scene"};
+                                               "reading the samples mid-scene",
+                                               "two colours merged by halves"};
 
     void Play(int script, Outcome& out) {
         switch (script) {
@@ -91,6 +100,20 @@ protected:
             Picture(out);
             OneSample(31, 7, -6, 2, 0xff00ff00);
             break;
+        case 3:
+            // Halves of pixels split along the diagonal hold two colours; each half
+            // again merges into its own colour, a whole pixel into both, a sample
+            // of one half splits the pixel.
+            Clear(0xff101010);
+            for (uint32_t x = 25; x < 40; ++x) Half(x, 9, true, 0xff200000);
+            for (uint32_t x = 25; x < 35; ++x) Half(x, 9, false, 0xff002000);
+            for (uint32_t x = 30; x < 40; ++x) Half(x, 9, true, 0xff000020);
+            Picture(out);
+            Pixels(27, 9, 37, 10, 0xff030303);
+            for (uint32_t x = 25; x < 40; x += 2) OneSample(x, 9, -2, -6, 0xff400000);
+            Picture(out);
+            for (uint32_t x = 25; x < 40; ++x) Half(x, 9, false, 0xffe0e0e0);  // saturates to one colour
+            break;
         default: {
             Clear(0xff405060);
             Pixels(3, 3, 40, 20, 0xff101010);
@@ -106,7 +129,7 @@ protected:
 };
 
 TEST_F(PixelForm, EveryChangeOfFormLeavesTheScalarPathsSamples) {
-    for (int script = 0; script < 3; ++script) {
+    for (int script = 0; script < 4; ++script) {
         for (D3DMULTISAMPLE_TYPE samples :
              {D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_16_SAMPLES}) {
             for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {

@@ -85,18 +85,7 @@ public:
                                    uint32_t mask) {
         Colour colour;
         if (!Shader::Shade(s_, d_, t, centre, &colour)) return;
-        if (byPixel_) {
-            // A pixel whose samples hold one colour and are all covered merges once.
-            const size_t p = size_t(y) * target_->width + uint32_t(x);
-            if (!target_->split[p]) {
-                if (mask == every_) {
-                    Colour& one = target_->pixelColour[p];
-                    one = Merger::Merge(s_.merge, colour, one, uint32_t(x), uint32_t(y));
-                    return;
-                }
-                SplitPixel(target_, uint32_t(x), uint32_t(y));
-            }
-        }
+        if (byPixel_ && MergeByColour(colour, size_t(y) * target_->width + uint32_t(x), x, y, mask)) return;
         Colour* samples = target_->Pixel(uint32_t(x), uint32_t(y));
         for (; mask != 0; mask &= mask - 1) {
             Colour& sample = samples[__builtin_ctz(mask)];
@@ -105,6 +94,34 @@ public:
     }
 
 private:
+    // Merges into pixel p of a tile kept by pixel without its samples: when the
+    // fragment covers every sample, or the samples of one colour of the pixel, or
+    // some samples of a pixel of one colour. Otherwise splits the pixel and returns
+    // false.
+    bool MergeByColour(Colour colour, size_t p, int32_t x, int32_t y, uint32_t mask) {
+        uint16_t& other = target_->otherMask[p];
+        if (other == kSplitPixel) return false;
+        Colour& a = target_->pixelColour[p];
+        Colour& b = target_->otherColour[p];
+        auto merge = [&](Colour dst) { return Merger::Merge(s_.merge, colour, dst, uint32_t(x), uint32_t(y)); };
+        if (mask == every_) {
+            a = merge(a);
+            if (other != 0) b = merge(b);
+        } else if (other == 0) {
+            b = merge(a);
+            other = uint16_t(mask);
+        } else if (mask == other) {
+            b = merge(b);
+        } else if (mask == (every_ & ~uint32_t(other))) {
+            a = merge(a);
+        } else {
+            SplitPixel(target_, uint32_t(x), uint32_t(y));
+            return false;
+        }
+        if (other != 0 && a == b) other = 0;
+        return true;
+    }
+
     const DrawSetup& s_;
     const PixelDraw& d_;
     RenderTarget* target_;

@@ -29,7 +29,8 @@ void AllocateTarget(RenderTarget* target, uint32_t width, uint32_t height, D3DFO
     target->fill.assign(target->form.size(), black);
     const size_t pixels = target->samples > 1 ? size_t(width) * height : 0;
     target->pixelColour.assign(pixels, black);
-    target->split.assign(pixels, 0);
+    target->otherColour.assign(pixels, black);
+    target->otherMask.assign(pixels, 0);
 }
 
 void MaterialiseTile(RenderTarget* target, uint32_t tx, uint32_t ty) {
@@ -57,7 +58,7 @@ bool KeepTileByPixel(RenderTarget* target, uint32_t tx, uint32_t ty) {
     for (uint32_t y = y0; y < y1; ++y) {
         const size_t row = size_t(y) * target->width;
         std::fill(target->pixelColour.begin() + row + x0, target->pixelColour.begin() + row + x1, target->fill[tile]);
-        std::fill(target->split.begin() + row + x0, target->split.begin() + row + x1, uint8_t(0));
+        std::fill(target->otherMask.begin() + row + x0, target->otherMask.begin() + row + x1, uint16_t(0));
     }
     return true;
 }

@@ -11,11 +11,14 @@
 //  - uniform: all its samples hold one colour, kept once in `fill`, and its stored
 //    samples are stale. Clearing whole tiles makes them uniform, so a clear writes
 //    one value per tile;
-//  - by pixel (multisampled targets only): each pixel either holds one colour for
-//    all its samples, kept in `pixelColour`, or is split, its samples in `data`.
-//    A triangle that covers every sample of a pixel merges once per pixel, and a
-//    pixel that keeps one colour resolves without reading its samples, so a frame
-//    of large triangles costs about what it costs without multisampling.
+//  - by pixel (multisampled targets only): each pixel holds at most two colours,
+//    `pixelColour` for its samples outside `otherMask` and `otherColour` for those
+//    in it (a mask of 0: one colour for all), or is split (kSplitPixel), its
+//    samples in `data`. A triangle that covers every sample of a pixel, or just the
+//    samples of one of its colours, merges once per colour; a pixel of one or two
+//    colours resolves without reading its samples. So a frame of large triangles
+//    costs about what it costs without multisampling, and a tiny one that covers
+//    one sample of a pixel costs one more colour, not the pixel's samples.
 // Whatever reads or writes a tile's samples directly makes it whole first
 // (MaterialiseTile); the fast path's pixel code and the resolve know the other forms.
 //
@@ -34,6 +37,10 @@ constexpr uint32_t kTargetTile = 32;
 
 enum class TileForm : uint8_t { Whole, Uniform, ByPixel };
 
+// The otherMask of a split pixel. A pixel of two colours never has every one of its
+// samples in its mask, so no mask of two colours is this one.
+constexpr uint16_t kSplitPixel = 0xffff;
+
 struct RenderTarget {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -45,8 +52,9 @@ struct RenderTarget {
     std::vector<TileForm> form;  // per tile, row by row
     std::vector<Colour> fill;    // per tile: the colour of a uniform tile
     // Per pixel (y * width + x), for tiles kept by pixel; empty with one sample.
-    std::vector<Colour> pixelColour;  // the colour of all the samples of a pixel that is not split
-    std::vector<uint8_t> split;       // 1 when the pixel's samples are in `data`
+    std::vector<Colour> pixelColour;  // the colour of the samples outside otherMask
+    std::vector<Colour> otherColour;  // the colour of the samples in otherMask
+    std::vector<uint16_t> otherMask;  // kSplitPixel when the pixel's samples are in `data`
 
     // A pixel's samples; its tile must be whole, or kept by pixel with the pixel split.
     Colour* Pixel(uint32_t x, uint32_t y) { return &data[(size_t(y) * width + x) * samples]; }
@@ -67,13 +75,15 @@ void MaterialiseTile(RenderTarget* target, uint32_t tx, uint32_t ty);
 // tile's colour; any other tile is left as it is. Returns true when the tile is then
 // kept by pixel. Different tiles may be changed on different threads at once.
 bool KeepTileByPixel(RenderTarget* target, uint32_t tx, uint32_t ty);
-// Splits pixel (x, y) of a tile kept by pixel: writes its colour into its samples.
+// Splits pixel (x, y) of a tile kept by pixel: writes its colours into its samples.
 inline void SplitPixel(RenderTarget* target, uint32_t x, uint32_t y) {
     const size_t p = size_t(y) * target->width + x;
-    if (target->split[p]) return;
-    target->split[p] = 1;
+    const uint32_t mask = target->otherMask[p];
+    if (mask == kSplitPixel) return;
+    target->otherMask[p] = kSplitPixel;
     Colour* samples = target->Pixel(x, y);
-    for (uint32_t s = 0; s < target->samples; ++s) samples[s] = target->pixelColour[p];
+    for (uint32_t s = 0; s < target->samples; ++s)
+        samples[s] = (mask >> s) & 1 ? target->otherColour[p] : target->pixelColour[p];
 }
 // The same for every tile.
 void MaterialiseAll(RenderTarget* target);

@@ -1,6 +1,7 @@
 #include "platform/d3d8/ref/resolve.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -91,8 +92,19 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
         for (uint32_t y = y0; y < y1; ++y) {
             for (uint32_t x = x0; x < x1; ++x) {
                 const size_t p = size_t(y) * target.width + x;
-                const Colour c = target.split[p] ? ResolvePixel(target, x, y)
-                                                 : ResolveOneColour(target.pixelColour[p], target.samples, target.format);
+                const uint32_t mask = target.otherMask[p];
+                Colour c;
+                if (mask == kSplitPixel) {
+                    c = ResolvePixel(target, x, y);
+                } else if (mask == 0) {
+                    c = ResolveOneColour(target.pixelColour[p], target.samples, target.format);
+                } else {
+                    // Two colours: their samples as they would be stored.
+                    std::array<Colour, 16> samples;
+                    for (uint32_t i = 0; i < target.samples; ++i)
+                        samples[i] = (mask >> i) & 1 ? target.otherColour[p] : target.pixelColour[p];
+                    c = ResolveSamples(samples.data(), target.samples, target.format);
+                }
                 image->pixels[p] = ToD3DColor(c) & 0x00ffffffu;
             }
         }

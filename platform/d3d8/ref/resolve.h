@@ -3,7 +3,7 @@
 // up) and reduced again to the target format's precision (16-bit formats round,
 // without dither). A target with one sample per pixel resolves to its own values.
 // A uniform tile (render_target.h) resolves its one colour once and fills its pixels;
-// a pixel of a tile kept by pixel that is not split resolves its one colour.
+// a pixel of a tile kept by pixel that is not split resolves from its colours.
 #pragma once
 
 #include "platform/d3d8/ref/render_target.h"
