@@ -1,7 +1,6 @@
 #include "platform/d3d8/ref/resolve.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -41,12 +40,8 @@ void SumChannels(const Colour* s, uint32_t n, uint32_t sums[4]) {
     }
 }
 
-}  // namespace
-
-Colour ResolveSamples(const Colour* s, uint32_t n, D3DFORMAT format) {
-    if (n == 1) return s[0];
-    uint32_t sum[4];
-    SumChannels(s, n, sum);
+// The resolved colour of n samples whose channels add up to `sum`.
+Colour ResolveSums(const uint32_t sum[4], uint32_t n, D3DFORMAT format) {
     // Rounded to nearest, halves up; a shift when n is a power of two.
     const uint32_t half = n / 2;
     uint8_t average[4];
@@ -59,6 +54,15 @@ Colour ResolveSamples(const Colour* s, uint32_t n, D3DFORMAT format) {
     // The resolved buffer has the target's format too; without dither the position
     // does not matter.
     return QuantiseForTarget(format, Colour{average[0], average[1], average[2], average[3]}, false, 0, 0);
+}
+
+}  // namespace
+
+Colour ResolveSamples(const Colour* s, uint32_t n, D3DFORMAT format) {
+    if (n == 1) return s[0];
+    uint32_t sum[4];
+    SumChannels(s, n, sum);
+    return ResolveSums(sum, n, format);
 }
 
 Colour ResolveOneColour(Colour c, uint32_t n, D3DFORMAT format) {
@@ -99,11 +103,12 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
                 } else if (mask == 0) {
                     c = ResolveOneColour(target.pixelColour[p], target.samples, target.format);
                 } else {
-                    // Two colours: their samples as they would be stored.
-                    std::array<Colour, 16> samples;
-                    for (uint32_t i = 0; i < target.samples; ++i)
-                        samples[i] = (mask >> i) & 1 ? target.otherColour[p] : target.pixelColour[p];
-                    c = ResolveSamples(samples.data(), target.samples, target.format);
+                    // Two colours: each counted as often as samples hold it.
+                    const Colour a = target.pixelColour[p], b = target.otherColour[p];
+                    const uint32_t nb = uint32_t(__builtin_popcount(mask)), na = target.samples - nb;
+                    const uint32_t sum[4] = {na * a.r + nb * b.r, na * a.g + nb * b.g, na * a.b + nb * b.b,
+                                             na * a.a + nb * b.a};
+                    c = ResolveSums(sum, target.samples, target.format);
                 }
                 image->pixels[p] = ToD3DColor(c) & 0x00ffffffu;
             }
