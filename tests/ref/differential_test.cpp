@@ -12,7 +12,7 @@
 // tie of snapping and of the fill rule comes up; transformed scenes cross the near
 // and far planes and the eye.
 //
-// TESSARY_DIFFERENTIAL_SCENES (default 40) and TESSARY_DIFFERENTIAL_SEED (default 1)
+// TESSARY_DIFFERENTIAL_SCENES (default 160) and TESSARY_DIFFERENTIAL_SEED (default 1)
 // run more or other scenes.
 #include <gtest/gtest.h>
 
@@ -584,7 +584,7 @@ std::string FirstDifference(const Result& a, const Result& b, const TargetChoice
 
 TEST_F(FastPathDifferential, RandomScenesLeaveTheScalarPathsSamples) {
     SettingsGuard guard;
-    const uint32_t scenes = EnvOr("TESSARY_DIFFERENTIAL_SCENES", 40);
+    const uint32_t scenes = EnvOr("TESSARY_DIFFERENTIAL_SCENES", 160);
     const uint32_t first = EnvOr("TESSARY_DIFFERENTIAL_SEED", 1);
     const uint32_t all = std::max(1u, std::thread::hardware_concurrency());
     for (uint32_t seed = first; seed < first + scenes; ++seed) {

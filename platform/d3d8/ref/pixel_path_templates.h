@@ -28,20 +28,35 @@ TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState& merge
 TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState& merge);
 TriangleDrawer TextureAlonePath(D3DFORMAT texture, const MergeState& merge);
 
+// A shader's Triangle holds what it loads once per triangle; these need nothing.
+struct NoTriangle {
+    NoTriangle(const DrawSetup&, const PixelDraw&, const SetupTriangle&) {}
+};
+
 struct ConstantShader {
-    static bool Shade(const DrawSetup&, const PixelDraw& d, const SetupTriangle&, const int64_t*, Colour* c) {
+    using Triangle = NoTriangle;
+    static bool Shade(const DrawSetup&, const PixelDraw& d, const Triangle&, const SetupTriangle&, const int64_t*,
+                      Colour* c) {
         *c = d.constant;
         return true;
     }
 };
 
 struct PixelShader {
-    static bool Shade(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t, const int64_t* centre, Colour* c) {
+    using Triangle = NoTriangle;
+    static bool Shade(const DrawSetup& s, const PixelDraw&, const Triangle&, const SetupTriangle& t,
+                      const int64_t* centre, Colour* c) {
         return ShadePixel(s, t, centre, c);
     }
 };
 
 // One stage the system draws with, its texture in one format.
+//
+// When the draw reads its texture with point filtering through interpolated
+// coordinates (the system's texture quads, strips and glyphs), the pixel is shaded
+// here from values loaded once per triangle, by the same operations in the same
+// order as ShadePixelWith; colours the stage does not read are not worked out.
+// Otherwise ShadePixelWith shades it.
 template <const StageSetup& Stage, D3DFORMAT Format>
 struct OneStageShader {
     struct Stages {
@@ -51,8 +66,72 @@ struct OneStageShader {
     struct TexFormat {
         static D3DFORMAT Of(const TextureView&) { return Format; }
     };
-    static bool Shade(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t, const int64_t* centre, Colour* c) {
-        return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
+    // Whether the stage reads the vertex colour (a first stage's current colour is it).
+    static constexpr bool ReadsDiffuse(DWORD arg) {
+        return (arg & D3DTA_SELECTMASK) == D3DTA_DIFFUSE || (arg & D3DTA_SELECTMASK) == D3DTA_CURRENT;
+    }
+    static constexpr bool kReadsDiffuse = ReadsDiffuse(Stage.colourArg1) || ReadsDiffuse(Stage.colourArg2) ||
+                                          ReadsDiffuse(Stage.alphaArg1) || ReadsDiffuse(Stage.alphaArg2);
+
+    static bool PointSampled(const DrawSetup& s) {
+        const SamplerState& sampler = s.samplers[0];
+        return s.clip.attributeCount > 0 && !s.flatShading && s.texCoordSet[0] < s.layout.texCoordSets &&
+               sampler.minFilter == sampler.magFilter &&
+               (sampler.magFilter == D3DTEXF_POINT || sampler.magFilter == D3DTEXF_NONE);
+    }
+
+    struct Triangle {
+        bool point;
+        std::array<double, 3> q{};             // 1/w of each vertex
+        std::array<const double*, 3> attr{};  // each vertex's attributes
+        double area;
+        uint32_t tex;  // the texture coordinates' first attribute
+
+        Triangle(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t)
+            : point(PointSampled(s)), area(double(t.area2)), tex(TexAttr(s.texCoordSet[0])) {
+            if (!point) return;  // without attributes the vertices are not kept
+            for (int i = 0; i < 3; ++i) {
+                q[i] = t.v[i]->screen[3];
+                attr[i] = t.v[i]->attr;
+            }
+        }
+        double Interpolate(const std::array<double, 3>& w, uint32_t index) const {
+            return w[0] * attr[0][index] + w[1] * attr[1][index] + w[2] * attr[2][index];
+        }
+    };
+
+    static bool Shade(const DrawSetup& s, const PixelDraw&, const Triangle& tri, const SetupTriangle& t,
+                      const int64_t* centre, Colour* c) {
+        if (!tri.point) return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
+        using namespace shading_detail;
+        // The weights of WeightsFrom.
+        const double e[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
+        std::array<double, 3> w;
+        double sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            w[i] = e[i] * tri.q[i];
+            sum += w[i];
+        }
+        if (sum > 0) {
+            for (double& x : w) x /= sum;
+        } else {
+            for (int i = 0; i < 3; ++i) w[i] = e[i] / tri.area;
+        }
+        StageInputs in;
+        in.factor = s.factor;
+        if constexpr (kReadsDiffuse) {
+            in.diffuse = s.layout.hasDiffuse ? Colour{RoundChannel(tri.Interpolate(w, kDiffuseAttr)),
+                                                      RoundChannel(tri.Interpolate(w, kDiffuseAttr + 1)),
+                                                      RoundChannel(tri.Interpolate(w, kDiffuseAttr + 2)),
+                                                      RoundChannel(tri.Interpolate(w, kDiffuseAttr + 3))}
+                                             : kWhite;
+        }
+        const double u = tri.Interpolate(w, tri.tex), v = tri.Interpolate(w, tri.tex + 1);
+        const SamplerState& sampler = s.samplers[0];
+        const Colour texel = SampleTextureAs(Format, s.textures[0], sampler, sampler.magFilter, u, v);
+        in.texture = &texel;
+        *c = RunStages(&Stage, 1, in);
+        return !s.alphaTest || PassesAlphaTest(s.alphaFunc, c->a, s.alphaRef);
     }
 };
 
@@ -74,9 +153,11 @@ template <class Shader, class Merger>
 class Sink {
 public:
     // The sink of a triangle drawn within one tile, whose top left pixel is (left, top).
-    Sink(const DrawSetup& setup, const PixelDraw& draw, RenderTarget* target, int32_t left, int32_t top)
+    Sink(const DrawSetup& setup, const PixelDraw& draw, const SetupTriangle& t, RenderTarget* target, int32_t left,
+         int32_t top)
         : s_(setup),
           d_(draw),
+          tri_(setup, draw, t),
           target_(target),
           byPixel_(target->form[target->TileIndex(uint32_t(left), uint32_t(top))] == TileForm::ByPixel),
           every_((1u << target->samples) - 1) {}
@@ -84,7 +165,7 @@ public:
     [[gnu::flatten]] void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3],
                                    uint32_t mask) {
         Colour colour;
-        if (!Shader::Shade(s_, d_, t, centre, &colour)) return;
+        if (!Shader::Shade(s_, d_, tri_, t, centre, &colour)) return;
         if (byPixel_ && MergeByColour(colour, size_t(y) * target_->width + uint32_t(x), x, y, mask)) return;
         Colour* samples = target_->Pixel(uint32_t(x), uint32_t(y));
         for (; mask != 0; mask &= mask - 1) {
@@ -124,6 +205,7 @@ private:
 
     const DrawSetup& s_;
     const PixelDraw& d_;
+    const typename Shader::Triangle tri_;
     RenderTarget* target_;
     bool byPixel_;
     uint32_t every_;  // the mask of every sample of a pixel
@@ -134,7 +216,7 @@ private:
 template <class Shader, class Merger>
 void DrawTriangle(const DrawSetup& setup, const PixelDraw& draw, const SetupTriangle& t, int32_t left, int32_t top,
                   int32_t right, int32_t bottom, RenderTarget* target) {
-    Sink<Shader, Merger> sink(setup, draw, target, left, top);
+    Sink<Shader, Merger> sink(setup, draw, t, target, left, top);
     RasterizeInRect(draw.pattern, draw.box, left, top, right, bottom, t, sink);
 }
 
