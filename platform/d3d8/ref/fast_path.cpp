@@ -15,6 +15,8 @@ constexpr uint32_t kNoVertex = ~0u;
 // Batches are no smaller than this many primitives, so that handing them out
 // costs little beside the work.
 constexpr uint32_t kMinBatchPrimitives = 512;
+// The triangles of a list that the front end and the early rejection take at once.
+constexpr uint32_t kListChunk = 512;
 
 }  // namespace
 
@@ -73,6 +75,7 @@ struct FastPath::Batch {
 struct FastPath::WorkerScratch {
     FrontEndVertices vertices;
     std::vector<uint32_t> owned;  // per vertex of the segment: its copy in the batch
+    std::vector<uint32_t> look;   // triangles of a list chunk that pass the first rejection
     std::vector<SetupTriangle> setup;
     ClippedPolygon polygon;
     std::vector<const ProcessedVertex*> corners;
@@ -148,7 +151,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     case D3DPT_TRIANGLEFAN: first = seg.first + 1, end = seg.end + 2; break;
     default: first = 3 * seg.first, end = 3 * seg.end; break;
     }
-    const uint32_t run = end - first;
+    const bool list = d.type == D3DPT_TRIANGLELIST;
+    // A list's vertices are taken a chunk at a time (below), the others all at once.
+    const uint32_t run = list ? 3 * std::min(seg.end - seg.first, kListChunk) : end - first;
     const bool fan = d.type == D3DPT_TRIANGLEFAN;
     const uint32_t local = run + (fan ? 1 : 0);
     FrontEndVertices& fv = scratch.vertices;
@@ -157,7 +162,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     const FrontEndLevel level = BestFrontEndLevel();
     RunFrontEnd(level, fe, d.data + size_t(first) * d.stride, d.stride, run, &fv, 0);
     if (fan) RunFrontEnd(level, fe, d.data, d.stride, 1, &fv, run);
-    auto slot = [&](uint32_t vertex) { return fan && vertex == 0 ? run : vertex - first; };
+    // The first vertex in the arrays: the run's first, or the list chunk's.
+    uint32_t base = first;
+    auto slot = [&](uint32_t vertex) { return fan && vertex == 0 ? run : vertex - base; };
     if (d.keepVertices) scratch.owned.assign(local, kNoVertex);
 
     // Draw vertex `vertex` as the scalar stages process it.
@@ -256,22 +263,52 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         for (uint32_t k = seg.first; k < seg.end; ++k) triangle(k);
         return;
     }
-    // Most of a list's triangles end at the early rejection: it comes first here,
-    // on the outcodes and snapped corners as they lie in the arrays.
+    // Most of a list's triangles end at the early rejection. A list is taken in
+    // chunks small enough that the front end's output is still in the cache when
+    // the rejection reads it. The rejection first lists, without branching, the
+    // triangles that need a closer look: those that need clipping (or are to be
+    // dropped as not finite) and those inside the clip planes whose box may hold a
+    // sample; the rest of the work then follows only for those, in order.
     const Outcode* code = fv.code.data();
     const int32_t* snapX = fv.snapX.data();
     const int32_t* snapY = fv.snapY.data();
-    for (uint32_t k = seg.first, i = 0; k < seg.end; ++k, i += 3) {
-        const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];
-        if (((c0 | c1 | c2) & (kClipPlaneBits | kNotFiniteBit)) == 0) {
-            if (c0 & c1 & c2) continue;
+    uint32_t* look = scratch.look.data();
+    for (uint32_t k0 = seg.first; k0 < seg.end; k0 += kListChunk) {
+        const uint32_t n = std::min(seg.end - k0, kListChunk);
+        base = 3 * k0;
+        if (k0 != seg.first) {
+            RunFrontEnd(level, fe, d.data + size_t(base) * d.stride, d.stride, 3 * n, &fv, 0);
+            if (d.keepVertices) std::fill_n(scratch.owned.begin(), 3 * n, kNoVertex);
+        }
+        uint32_t looks = 0;
+        for (uint32_t t = 0, i = 0; t < n; ++t, i += 3) {
+            const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];
+            const bool clip = ((c0 | c1 | c2) & (kClipPlaneBits | kNotFiniteBit)) != 0;
+            const bool outside = (c0 & c1 & c2) != 0;
             const int32_t x0 = snapX[i], x1 = snapX[i + 1], x2 = snapX[i + 2];
             const int32_t y0 = snapY[i], y1 = snapY[i + 1], y2 = snapY[i + 2];
-            if (!d.pixels.box.MayCover(std::min({x0, x1, x2}), std::max({x0, x1, x2}), std::min({y0, y1, y2}),
-                                       std::max({y0, y1, y2})))
-                continue;
+            const bool covers = d.pixels.box.MayCover(std::min({x0, x1, x2}), std::max({x0, x1, x2}),
+                                                      std::min({y0, y1, y2}), std::max({y0, y1, y2}));
+            look[looks] = t;
+            looks += uint32_t(clip | (!outside & covers));
         }
-        triangle(k);
+        for (uint32_t j = 0; j < looks; ++j) {
+            const uint32_t t = look[j], i = 3 * t;
+            if ((code[i] | code[i + 1] | code[i + 2]) & (kClipPlaneBits | kNotFiniteBit)) {
+                triangle(k0 + t);
+                continue;
+            }
+            // Inside every clip plane, and its box may hold a sample.
+            const int64_t sx[3] = {snapX[i], snapX[i + 1], snapX[i + 2]};
+            const int64_t sy[3] = {snapY[i], snapY[i + 1], snapY[i + 2]};
+            std::array<int, 3> o;
+            int64_t area2;
+            if (!OrderSnappedTriangle(sx, sy, s.cull, &o, &area2)) continue;
+            const uint32_t v = base + i;
+            const uint32_t flat = own(v);
+            emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
+                 {own(v + uint32_t(o[0])), own(v + uint32_t(o[1])), own(v + uint32_t(o[2]))}, flat);
+        }
     }
 }
 
@@ -349,7 +386,10 @@ void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
 void FastPath::Flush(RenderTarget* target) {
     if (draws_.empty()) return;
     pool_.Resize(ThreadCount());
-    while (scratch_.size() < pool_.Threads()) scratch_.push_back(std::make_unique<WorkerScratch>());
+    while (scratch_.size() < pool_.Threads()) {
+        scratch_.push_back(std::make_unique<WorkerScratch>());
+        scratch_.back()->look.resize(kListChunk);
+    }
     tilesX_ = int32_t((target->width + kTargetTile - 1) / kTargetTile);
     tilesY_ = int32_t((target->height + kTargetTile - 1) / kTargetTile);
 
