@@ -65,8 +65,9 @@ struct FastPath::Batch {
     std::vector<BinnedTriangle> triangles;
     std::vector<TileRect> rects;  // tiles each triangle may touch
     std::vector<OwnedVertex> vertices;
-    // Bins over the tiles [x0, x1] x [y0, y1] this batch touches: the triangles of
-    // local tile i are entries[offsets[i] .. offsets[i + 1]).
+    // Bins over the tiles [x0, x1] x [y0, y1] this batch touches (grown as
+    // triangles are binned): the triangles of local tile i are
+    // entries[offsets[i] .. offsets[i + 1]).
     TileRect touched{0, 0, -1, -1};
     std::vector<uint32_t> offsets;
     std::vector<uint32_t> entries;
@@ -212,8 +213,14 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         b.v = v;
         b.flat = flat;
         b.draw = seg.draw;
-        batch.rects.push_back({int32_t(r.x0 / kTargetTile), int32_t(r.y0 / kTargetTile), int32_t(r.x1 / kTargetTile),
-                               int32_t(r.y1 / kTargetTile)});
+        const TileRect tiles{int32_t(r.x0 / kTargetTile), int32_t(r.y0 / kTargetTile), int32_t(r.x1 / kTargetTile),
+                             int32_t(r.y1 / kTargetTile)};
+        batch.rects.push_back(tiles);
+        TileRect& u = batch.touched;
+        u.x0 = std::min(u.x0, tiles.x0);
+        u.y0 = std::min(u.y0, tiles.y0);
+        u.x1 = std::max(u.x1, tiles.x1);
+        u.y1 = std::max(u.y1, tiles.y1);
     };
 
     // Triangle k, from its outcodes to its bins.
@@ -313,29 +320,35 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
 }
 
 void FastPath::BinBatch(Batch& batch) const {
-    TileRect& u = batch.touched;
-    u = TileRect{tilesX_, tilesY_, -1, -1};
-    for (const TileRect& r : batch.rects) {
-        u.x0 = std::min(u.x0, r.x0);
-        u.y0 = std::min(u.y0, r.y0);
-        u.x1 = std::max(u.x1, r.x1);
-        u.y1 = std::max(u.y1, r.y1);
-    }
+    const TileRect& u = batch.touched;
     if (u.x0 > u.x1) return;
     const int32_t w = u.x1 - u.x0 + 1;
     const size_t tiles = size_t(w) * size_t(u.y1 - u.y0 + 1);
+    // Most triangles touch a single tile.
+    auto single = [](const TileRect& r) { return r.x0 == r.x1 && r.y0 == r.y1; };
     batch.offsets.assign(tiles + 1, 0);
-    for (const TileRect& r : batch.rects)
+    uint32_t* count = batch.offsets.data() + 1;
+    for (const TileRect& r : batch.rects) {
+        if (single(r)) {
+            ++count[size_t(r.y0 - u.y0) * w + (r.x0 - u.x0)];
+            continue;
+        }
         for (int32_t y = r.y0; y <= r.y1; ++y)
-            for (int32_t x = r.x0; x <= r.x1; ++x) ++batch.offsets[size_t(y - u.y0) * w + (x - u.x0) + 1];
+            for (int32_t x = r.x0; x <= r.x1; ++x) ++count[size_t(y - u.y0) * w + (x - u.x0)];
+    }
     for (size_t i = 0; i < tiles; ++i) batch.offsets[i + 1] += batch.offsets[i];
     batch.entries.resize(batch.offsets[tiles]);
     // Filled in triangle order, so each bin keeps the submission order.
-    std::vector<uint32_t>& fill = batch.offsets;  // advanced, then restored below
+    uint32_t* fill = batch.offsets.data();  // advanced, then restored below
+    uint32_t* entries = batch.entries.data();
     for (uint32_t t = 0; t < batch.rects.size(); ++t) {
         const TileRect& r = batch.rects[t];
+        if (single(r)) {
+            entries[fill[size_t(r.y0 - u.y0) * w + (r.x0 - u.x0)]++] = t;
+            continue;
+        }
         for (int32_t y = r.y0; y <= r.y1; ++y)
-            for (int32_t x = r.x0; x <= r.x1; ++x) batch.entries[fill[size_t(y - u.y0) * w + (x - u.x0)]++] = t;
+            for (int32_t x = r.x0; x <= r.x1; ++x) entries[fill[size_t(y - u.y0) * w + (x - u.x0)]++] = t;
     }
     // Each offset now holds where the next bin starts; shift back by one bin.
     for (size_t i = tiles; i > 0; --i) fill[i] = fill[i - 1];
@@ -346,6 +359,7 @@ void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
     batch.triangles.clear();
     batch.rects.clear();
     batch.vertices.clear();
+    batch.touched = TileRect{tilesX_, tilesY_, -1, -1};
     for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i) RunSegment(segments_[i], batch, scratch);
     for (OwnedVertex& o : batch.vertices) o.v.attr = o.attr.data();
     BinBatch(batch);
