@@ -39,6 +39,9 @@ public:
         return mx & my & ~empty;
     }
 
+    // The samples of the pattern that can reach the sink.
+    uint32_t keep() const { return keep_; }
+
     // True when some kept sample position lies in the box.
     bool MayCover(int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) const {
         return (Candidates(xMin, xMax, yMin, yMax) & keep_) != 0;
