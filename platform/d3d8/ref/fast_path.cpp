@@ -25,9 +25,9 @@ constexpr uint32_t kListChunk = 512;
 // A triangle that covers none yields no fragment, so dropping it changes nothing;
 // most of the probe's tiny triangles whose box holds a sample are such, as the
 // other half of their square covers it. Larger triangles are kept (true).
-bool MayCoverSample(const PixelDraw& pixels, const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y) {
-    const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
-    const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
+// The box is [xMin, xMax] x [yMin, yMax].
+bool MayCoverSample(const PixelDraw& pixels, const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
+                    int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) {
     // The box's span of the 1/16 pixel lattice, as Candidates works it out.
     const int64_t qx0 = -((-xMin) >> 4), qy0 = -((-yMin) >> 4);
     if ((xMax >> 4) - qx0 >= 15 || (yMax >> 4) - qy0 >= 15) return true;
@@ -44,8 +44,8 @@ bool MayCoverSample(const PixelDraw& pixels, const std::array<int64_t, 3>& x, co
     for (uint32_t c = pixels.box.Candidates(xMin, xMax, yMin, yMax) & pixels.box.keep(); c != 0; c &= c - 1) {
         const uint32_t s = uint32_t(__builtin_ctz(c));
         // The one lattice point in the box at the sample's offset within a pixel.
-        const int64_t px = 16 * (qx0 + ((p.ox[s] / 16 - qx0) & 15));
-        const int64_t py = 16 * (qy0 + ((p.oy[s] / 16 - qy0) & 15));
+        const int64_t px = 16 * (qx0 + (((p.ox[s] >> 4) - qx0) & 15));  // the offsets are whole 16ths
+        const int64_t py = 16 * (qy0 + (((p.oy[s] >> 4) - qy0) & 15));
         bool in = true;
         for (int i = 0; i < 3; ++i) {
             const int j = (i + 1) % 3;
@@ -238,10 +238,11 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                     const std::array<uint32_t, 3>& v, uint32_t flat) {
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
+        if (!MayCoverSample(d.pixels, x, y, xMin, xMax, yMin, yMax)) return;
         // The pixels the rasterizer visits.
         const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
-        if (r.x0 > r.x1 || r.y0 > r.y1 || !MayCoverSample(d.pixels, x, y)) return;
+        if (r.x0 > r.x1 || r.y0 > r.y1) return;
         BinnedTriangle& b = batch.triangles.emplace_back();
         for (int i = 0; i < 3; ++i) {
             b.x[i] = int32_t(x[i]);
