@@ -9,6 +9,7 @@
 // (Candidates): the others cannot lie in the box.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,12 +28,19 @@ public:
         // Sample positions lie on the 1/16 pixel lattice: q = 16 * pixel + offset.
         const int64_t qx0 = -((-xMin) >> 4), qx1 = xMax >> 4;
         const int64_t qy0 = -((-yMin) >> 4), qy1 = yMax >> 4;
-        if (qx1 < qx0 || qy1 < qy0) return 0;
+        // Without branches, as most boxes the fast path tests are rejected at
+        // random: a span of 15 or more holds every offset (the tables' last column),
+        // and an empty span none.
+        const int64_t spanX = qx1 - qx0, spanY = qy1 - qy0;
         const Tables& t = *tables_;
-        const uint32_t mx = qx1 - qx0 >= 15 ? t.all : t.byColumn[size_t(qx0 & 15)][size_t(qx1 - qx0)];
-        const uint32_t my = qy1 - qy0 >= 15 ? t.all : t.byRow[size_t(qy0 & 15)][size_t(qy1 - qy0)];
-        return mx & my;
+        const uint32_t mx = t.byColumn[size_t(qx0 & 15)][size_t(std::clamp<int64_t>(spanX, 0, 15))];
+        const uint32_t my = t.byRow[size_t(qy0 & 15)][size_t(std::clamp<int64_t>(spanY, 0, 15))];
+        const uint32_t empty = uint32_t((spanX | spanY) >> 63);  // all ones when a span is empty
+        return mx & my & ~empty;
     }
+
+    // The samples of the pattern that can reach the sink.
+    uint32_t keep() const { return keep_; }
 
     // True when some kept sample position lies in the box.
     bool MayCover(int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) const {
@@ -44,7 +52,7 @@ public:
         // [first][span]: the samples whose offset, modulo 16, lies in first .. first + span.
         std::array<std::array<uint16_t, 16>, 16> byColumn{};
         std::array<std::array<uint16_t, 16>, 16> byRow{};
-        uint32_t all = 0;  // every sample of the pattern
+        uint32_t all = 0;  // every sample of the pattern (as is [first][15])
     };
 
 private:

@@ -15,6 +15,46 @@ constexpr uint32_t kNoVertex = ~0u;
 // Batches are no smaller than this many primitives, so that handing them out
 // costs little beside the work.
 constexpr uint32_t kMinBatchPrimitives = 512;
+// The triangles of a list that the front end and the early rejection take at once.
+constexpr uint32_t kListChunk = 512;
+
+// Whether set-up triangle (x, y) (clockwise, with a box that may hold a sample)
+// covers a sample the draw keeps, decided as the rasterizer decides it, for
+// triangles whose box spans less than a pixel of the sample lattice each way: in
+// such a box each candidate sample (SampleBoxTest::Candidates) has one position.
+// A triangle that covers none yields no fragment, so dropping it changes nothing;
+// most of the probe's tiny triangles whose box holds a sample are such, as the
+// other half of their square covers it. Larger triangles are kept (true).
+// The box is [xMin, xMax] x [yMin, yMax].
+bool MayCoverSample(const PixelDraw& pixels, const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
+                    int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) {
+    // The box's span of the 1/16 pixel lattice, as Candidates works it out.
+    const int64_t qx0 = -((-xMin) >> 4), qy0 = -((-yMin) >> 4);
+    if ((xMax >> 4) - qx0 >= 15 || (yMax >> 4) - qy0 >= 15) return true;
+    int64_t dx[3], dy[3], bias[3];
+    for (int i = 0; i < 3; ++i) {
+        // The edge opposite vertex i, from vertex j to vertex k, as MakeSetupTriangle
+        // makes it: E_i(p) = dx * (py - y[j]) - dy * (px - x[j]).
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        dx[i] = x[k] - x[j];
+        dy[i] = y[k] - y[j];
+        bias[i] = (dy[i] == 0 && dx[i] > 0) || dy[i] < 0 ? 0 : -1;
+    }
+    const TilePattern& p = pixels.pattern;
+    for (uint32_t c = pixels.box.Candidates(xMin, xMax, yMin, yMax) & pixels.box.keep(); c != 0; c &= c - 1) {
+        const uint32_t s = uint32_t(__builtin_ctz(c));
+        // The one lattice point in the box at the sample's offset within a pixel.
+        const int64_t px = 16 * (qx0 + (((p.ox[s] >> 4) - qx0) & 15));  // the offsets are whole 16ths
+        const int64_t py = 16 * (qy0 + (((p.oy[s] >> 4) - qy0) & 15));
+        bool in = true;
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            in = in && dx[i] * (py - y[j]) - dy[i] * (px - x[j]) + bias[i] >= 0;
+        }
+        if (in) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -63,8 +103,9 @@ struct FastPath::Batch {
     std::vector<BinnedTriangle> triangles;
     std::vector<TileRect> rects;  // tiles each triangle may touch
     std::vector<OwnedVertex> vertices;
-    // Bins over the tiles [x0, x1] x [y0, y1] this batch touches: the triangles of
-    // local tile i are entries[offsets[i] .. offsets[i + 1]).
+    // Bins over the tiles [x0, x1] x [y0, y1] this batch touches (grown as
+    // triangles are binned): the triangles of local tile i are
+    // entries[offsets[i] .. offsets[i + 1]).
     TileRect touched{0, 0, -1, -1};
     std::vector<uint32_t> offsets;
     std::vector<uint32_t> entries;
@@ -73,6 +114,7 @@ struct FastPath::Batch {
 struct FastPath::WorkerScratch {
     FrontEndVertices vertices;
     std::vector<uint32_t> owned;  // per vertex of the segment: its copy in the batch
+    std::vector<uint32_t> look;   // triangles of a list chunk that pass the first rejection
     std::vector<SetupTriangle> setup;
     ClippedPolygon polygon;
     std::vector<const ProcessedVertex*> corners;
@@ -148,7 +190,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     case D3DPT_TRIANGLEFAN: first = seg.first + 1, end = seg.end + 2; break;
     default: first = 3 * seg.first, end = 3 * seg.end; break;
     }
-    const uint32_t run = end - first;
+    const bool list = d.type == D3DPT_TRIANGLELIST;
+    // A list's vertices are taken a chunk at a time (below), the others all at once.
+    const uint32_t run = list ? 3 * std::min(seg.end - seg.first, kListChunk) : end - first;
     const bool fan = d.type == D3DPT_TRIANGLEFAN;
     const uint32_t local = run + (fan ? 1 : 0);
     FrontEndVertices& fv = scratch.vertices;
@@ -157,7 +201,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     const FrontEndLevel level = BestFrontEndLevel();
     RunFrontEnd(level, fe, d.data + size_t(first) * d.stride, d.stride, run, &fv, 0);
     if (fan) RunFrontEnd(level, fe, d.data, d.stride, 1, &fv, run);
-    auto slot = [&](uint32_t vertex) { return fan && vertex == 0 ? run : vertex - first; };
+    // The first vertex in the arrays: the run's first, or the list chunk's.
+    uint32_t base = first;
+    auto slot = [&](uint32_t vertex) { return fan && vertex == 0 ? run : vertex - base; };
     if (d.keepVertices) scratch.owned.assign(local, kNoVertex);
 
     // Draw vertex `vertex` as the scalar stages process it.
@@ -192,6 +238,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                     const std::array<uint32_t, 3>& v, uint32_t flat) {
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
+        if (!MayCoverSample(d.pixels, x, y, xMin, xMax, yMin, yMax)) return;
         // The pixels the rasterizer visits.
         const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
@@ -205,8 +252,14 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         b.v = v;
         b.flat = flat;
         b.draw = seg.draw;
-        batch.rects.push_back({int32_t(r.x0 / kTargetTile), int32_t(r.y0 / kTargetTile), int32_t(r.x1 / kTargetTile),
-                               int32_t(r.y1 / kTargetTile)});
+        const TileRect tiles{int32_t(r.x0 / kTargetTile), int32_t(r.y0 / kTargetTile), int32_t(r.x1 / kTargetTile),
+                             int32_t(r.y1 / kTargetTile)};
+        batch.rects.push_back(tiles);
+        TileRect& u = batch.touched;
+        u.x0 = std::min(u.x0, tiles.x0);
+        u.y0 = std::min(u.y0, tiles.y0);
+        u.x1 = std::max(u.x1, tiles.x1);
+        u.y1 = std::max(u.y1, tiles.y1);
     };
 
     // Triangle k, from its outcodes to its bins.
@@ -256,49 +309,89 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         for (uint32_t k = seg.first; k < seg.end; ++k) triangle(k);
         return;
     }
-    // Most of a list's triangles end at the early rejection: it comes first here,
-    // on the outcodes and snapped corners as they lie in the arrays.
+    // Most of a list's triangles end at the early rejection. A list is taken in
+    // chunks small enough that the front end's output is still in the cache when
+    // the rejection reads it. The rejection first lists the triangles that need a
+    // closer look, without branching on the box test (its outcome is random for
+    // the probe's triangles): those that need clipping (or are to be dropped as not
+    // finite) and those inside the clip planes whose box may hold a sample; the
+    // rest of the work then follows only for those, in order.
     const Outcode* code = fv.code.data();
     const int32_t* snapX = fv.snapX.data();
     const int32_t* snapY = fv.snapY.data();
-    for (uint32_t k = seg.first, i = 0; k < seg.end; ++k, i += 3) {
-        const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];
-        if (((c0 | c1 | c2) & (kClipPlaneBits | kNotFiniteBit)) == 0) {
-            if (c0 & c1 & c2) continue;
+    uint32_t* look = scratch.look.data();
+    for (uint32_t k0 = seg.first; k0 < seg.end; k0 += kListChunk) {
+        const uint32_t n = std::min(seg.end - k0, kListChunk);
+        base = 3 * k0;
+        if (k0 != seg.first) {
+            RunFrontEnd(level, fe, d.data + size_t(base) * d.stride, d.stride, 3 * n, &fv, 0);
+            if (d.keepVertices) std::fill_n(scratch.owned.begin(), 3 * n, kNoVertex);
+        }
+        uint32_t looks = 0;
+        for (uint32_t t = 0, i = 0; t < n; ++t, i += 3) {
+            const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];
+            const bool clip = ((c0 | c1 | c2) & (kClipPlaneBits | kNotFiniteBit)) != 0;
+            const bool outside = (c0 & c1 & c2) != 0;
+            // Triangles outside the screen come in long runs (whole parts of a
+            // mesh), so this branch is well predicted.
+            if (outside && !clip) continue;
             const int32_t x0 = snapX[i], x1 = snapX[i + 1], x2 = snapX[i + 2];
             const int32_t y0 = snapY[i], y1 = snapY[i + 1], y2 = snapY[i + 2];
-            if (!d.pixels.box.MayCover(std::min({x0, x1, x2}), std::max({x0, x1, x2}), std::min({y0, y1, y2}),
-                                       std::max({y0, y1, y2})))
-                continue;
+            const bool covers = d.pixels.box.MayCover(std::min({x0, x1, x2}), std::max({x0, x1, x2}),
+                                                      std::min({y0, y1, y2}), std::max({y0, y1, y2}));
+            look[looks] = t;
+            looks += uint32_t(clip | covers);
         }
-        triangle(k);
+        for (uint32_t j = 0; j < looks; ++j) {
+            const uint32_t t = look[j], i = 3 * t;
+            if ((code[i] | code[i + 1] | code[i + 2]) & (kClipPlaneBits | kNotFiniteBit)) {
+                triangle(k0 + t);
+                continue;
+            }
+            // Inside every clip plane, and its box may hold a sample.
+            const int64_t sx[3] = {snapX[i], snapX[i + 1], snapX[i + 2]};
+            const int64_t sy[3] = {snapY[i], snapY[i + 1], snapY[i + 2]};
+            std::array<int, 3> o;
+            int64_t area2;
+            if (!OrderSnappedTriangle(sx, sy, s.cull, &o, &area2)) continue;
+            const uint32_t v = base + i;
+            const uint32_t flat = own(v);
+            emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
+                 {own(v + uint32_t(o[0])), own(v + uint32_t(o[1])), own(v + uint32_t(o[2]))}, flat);
+        }
     }
 }
 
 void FastPath::BinBatch(Batch& batch) const {
-    TileRect& u = batch.touched;
-    u = TileRect{tilesX_, tilesY_, -1, -1};
-    for (const TileRect& r : batch.rects) {
-        u.x0 = std::min(u.x0, r.x0);
-        u.y0 = std::min(u.y0, r.y0);
-        u.x1 = std::max(u.x1, r.x1);
-        u.y1 = std::max(u.y1, r.y1);
-    }
+    const TileRect& u = batch.touched;
     if (u.x0 > u.x1) return;
     const int32_t w = u.x1 - u.x0 + 1;
     const size_t tiles = size_t(w) * size_t(u.y1 - u.y0 + 1);
+    // Most triangles touch a single tile.
+    auto single = [](const TileRect& r) { return r.x0 == r.x1 && r.y0 == r.y1; };
     batch.offsets.assign(tiles + 1, 0);
-    for (const TileRect& r : batch.rects)
+    uint32_t* count = batch.offsets.data() + 1;
+    for (const TileRect& r : batch.rects) {
+        if (single(r)) {
+            ++count[size_t(r.y0 - u.y0) * w + (r.x0 - u.x0)];
+            continue;
+        }
         for (int32_t y = r.y0; y <= r.y1; ++y)
-            for (int32_t x = r.x0; x <= r.x1; ++x) ++batch.offsets[size_t(y - u.y0) * w + (x - u.x0) + 1];
+            for (int32_t x = r.x0; x <= r.x1; ++x) ++count[size_t(y - u.y0) * w + (x - u.x0)];
+    }
     for (size_t i = 0; i < tiles; ++i) batch.offsets[i + 1] += batch.offsets[i];
     batch.entries.resize(batch.offsets[tiles]);
     // Filled in triangle order, so each bin keeps the submission order.
-    std::vector<uint32_t>& fill = batch.offsets;  // advanced, then restored below
+    uint32_t* fill = batch.offsets.data();  // advanced, then restored below
+    uint32_t* entries = batch.entries.data();
     for (uint32_t t = 0; t < batch.rects.size(); ++t) {
         const TileRect& r = batch.rects[t];
+        if (single(r)) {
+            entries[fill[size_t(r.y0 - u.y0) * w + (r.x0 - u.x0)]++] = t;
+            continue;
+        }
         for (int32_t y = r.y0; y <= r.y1; ++y)
-            for (int32_t x = r.x0; x <= r.x1; ++x) batch.entries[fill[size_t(y - u.y0) * w + (x - u.x0)]++] = t;
+            for (int32_t x = r.x0; x <= r.x1; ++x) entries[fill[size_t(y - u.y0) * w + (x - u.x0)]++] = t;
     }
     // Each offset now holds where the next bin starts; shift back by one bin.
     for (size_t i = tiles; i > 0; --i) fill[i] = fill[i - 1];
@@ -309,6 +402,7 @@ void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
     batch.triangles.clear();
     batch.rects.clear();
     batch.vertices.clear();
+    batch.touched = TileRect{tilesX_, tilesY_, -1, -1};
     for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i) RunSegment(segments_[i], batch, scratch);
     for (OwnedVertex& o : batch.vertices) o.v.attr = o.attr.data();
     BinBatch(batch);
@@ -350,7 +444,10 @@ void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
 void FastPath::Flush(RenderTarget* target) {
     if (draws_.empty()) return;
     pool_.Resize(ThreadCount());
-    while (scratch_.size() < pool_.Threads()) scratch_.push_back(std::make_unique<WorkerScratch>());
+    while (scratch_.size() < pool_.Threads()) {
+        scratch_.push_back(std::make_unique<WorkerScratch>());
+        scratch_.back()->look.resize(kListChunk);
+    }
     tilesX_ = int32_t((target->width + kTargetTile - 1) / kTargetTile);
     tilesY_ = int32_t((target->height + kTargetTile - 1) / kTargetTile);
 

@@ -6,9 +6,10 @@
 //     draws; a large draw spans batches): vertex positions, outcodes and snapping
 //     for whole runs of vertices (front_end.h), primitive assembly, early rejection
 //     of triangles whose bounding box holds no sample (early_rejection.h), clipping
-//     and setup. Each surviving triangle is kept with copies of the vertex values
-//     the pixels read, so nothing it needs lives in memory that later work reuses,
-//     and is binned to the screen tiles its pixels may touch.
+//     and setup; a triangle smaller than a pixel that covers none of its box's
+//     samples is dropped too. Each surviving triangle is kept with copies of the
+//     vertex values the pixels read, so nothing it needs lives in memory that
+//     later work reuses, and is binned to the screen tiles its pixels may touch.
 //  2. Rasterization and pixels, over the target's tiles (render_target.h): each tile
 //     takes the triangles binned to it batch by batch, in submission order, so every
 //     pixel sees the same operations in the same order as on the scalar path.

@@ -5,14 +5,6 @@
 #include "platform/d3d8/ref/clipping.h"
 
 namespace platform::d3d8::ref {
-namespace {
-
-int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
-    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-}
-
-}  // namespace
-
 SetupTriangle MakeSetupTriangle(const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
                                 const std::array<const ProcessedVertex*, 3>& v, const ProcessedVertex* flat,
                                 int64_t area2) {
@@ -78,18 +70,6 @@ void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const Process
     SetupSnappedPolygon(std::span<const ProcessedVertex* const>(kept, n), sx, sy, flat, cull, out);
 }
 
-bool OrderSnappedTriangle(const int64_t* sx, const int64_t* sy, D3DCULL cull, std::array<int, 3>* order,
-                          int64_t* area2) {
-    const int64_t area = Cross(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
-    if (area == 0) return false;
-    // area > 0: clockwise on the y-down screen.
-    if (cull == D3DCULL_CCW && area < 0) return false;
-    if (cull == D3DCULL_CW && area > 0) return false;
-    *order = area > 0 ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{0, 2, 1};
-    *area2 = area > 0 ? area : -area;
-    return true;
-}
-
 void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
                          const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out) {
     const size_t n = polygon.size();
@@ -105,7 +85,7 @@ void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const 
     int64_t areas[kMaxCorners];
     int64_t total = 0;
     for (size_t i = 1; i + 1 < n; ++i) {
-        areas[i] = Cross(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1]);
+        areas[i] = SnappedCross(sx[0], sy[0], sx[i], sy[i], sx[i + 1], sy[i + 1]);
         total += areas[i];
     }
     if (total == 0) return;

@@ -65,11 +65,27 @@ void SetupPolygon(std::span<const ProcessedVertex* const> polygon, const Process
 void SetupSnappedPolygon(std::span<const ProcessedVertex* const> polygon, const int64_t* sx, const int64_t* sy,
                          const ProcessedVertex* flat, D3DCULL cull, std::vector<SetupTriangle>* out);
 
+// Twice the signed area of snapped triangle (a, b, c): > 0 when it runs clockwise
+// on the y-down screen.
+inline int64_t SnappedCross(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
 // Culls a snapped triangle and orders it as SetupSnappedPolygon does: false when
 // it is flat or culled; else `order` lists its corners clockwise on the screen,
-// starting with corner 0, and `area2` is twice its area.
-bool OrderSnappedTriangle(const int64_t* sx, const int64_t* sy, D3DCULL cull, std::array<int, 3>* order,
-                          int64_t* area2);
+// starting with corner 0, and `area2` is twice its area. Inline, as the fast path
+// calls it for every triangle that passes the early rejection.
+inline bool OrderSnappedTriangle(const int64_t* sx, const int64_t* sy, D3DCULL cull, std::array<int, 3>* order,
+                                 int64_t* area2) {
+    const int64_t area = SnappedCross(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
+    if (area == 0) return false;
+    // area > 0: clockwise on the y-down screen.
+    if (cull == D3DCULL_CCW && area < 0) return false;
+    if (cull == D3DCULL_CW && area > 0) return false;
+    *order = area > 0 ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{0, 2, 1};
+    *area2 = area > 0 ? area : -area;
+    return true;
+}
 
 // The edge equations of a triangle whose snapped corners (x, y) run clockwise on
 // the screen with twice its area `area2` > 0.
