@@ -248,4 +248,14 @@ TriangleDrawer ForMerge(const MergeState& m) {
     return &DrawTriangle<Shader, RuntimeMerge>;
 }
 
+// The paths of one of the stages above on the texture formats they fix; null for another format.
+template <const StageSetup& Stage>
+TriangleDrawer OneStagePath(D3DFORMAT texture, const MergeState& merge) {
+    switch (texture) {
+    case D3DFMT_A4R4G4B4: return ForMerge<OneStageShader<Stage, D3DFMT_A4R4G4B4>>(merge);
+    case D3DFMT_A8R8G8B8: return ForMerge<OneStageShader<Stage, D3DFMT_A8R8G8B8>>(merge);
+    default: return nullptr;
+    }
+}
+
 }  // namespace platform::d3d8::ref::pixel_paths_detail

@@ -1,15 +1,8 @@
-// The pixel paths of one texture stage, the texture as it is,
-// on A4R4G4B4 and A8R8G8B8 textures.
+// The pixel paths of one texture stage, the texture as it is.
 #include "platform/d3d8/ref/pixel_path_templates.h"
 
 namespace platform::d3d8::ref::pixel_paths_detail {
 
-TriangleDrawer TextureAlonePath(D3DFORMAT texture, const MergeState& merge) {
-    switch (texture) {
-    case D3DFMT_A4R4G4B4: return ForMerge<OneStageShader<kTextureAlone, D3DFMT_A4R4G4B4>>(merge);
-    case D3DFMT_A8R8G8B8: return ForMerge<OneStageShader<kTextureAlone, D3DFMT_A8R8G8B8>>(merge);
-    default: return nullptr;
-    }
-}
+TriangleDrawer TextureAlonePath(D3DFORMAT texture, const MergeState& merge) { return OneStagePath<kTextureAlone>(texture, merge); }
 
 }  // namespace platform::d3d8::ref::pixel_paths_detail
