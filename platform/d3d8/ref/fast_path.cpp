@@ -180,6 +180,16 @@ void FastPath::FormBatches() {
     }
 }
 
+// The vertices a worker's scratch holds at once for a segment: a list chunk's, or
+// the whole run of a strip or fan (and a fan's centre).
+uint32_t FastPath::ScratchVertices(D3DPRIMITIVETYPE type, const Segment& seg) {
+    switch (type) {
+    case D3DPT_TRIANGLESTRIP: return seg.end + 2 - seg.first;
+    case D3DPT_TRIANGLEFAN: return seg.end + 2 - seg.first;  // the run from first + 1, and the centre
+    default: return 3 * std::min(seg.end - seg.first, kListChunk);
+    }
+}
+
 void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scratch) {
     const QueuedDraw& d = draws_[seg.draw];
     const DrawSetup& s = d.setup;
@@ -194,7 +204,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     // A list's vertices are taken a chunk at a time (below), the others all at once.
     const uint32_t run = list ? 3 * std::min(seg.end - seg.first, kListChunk) : end - first;
     const bool fan = d.type == D3DPT_TRIANGLEFAN;
-    const uint32_t local = run + (fan ? 1 : 0);
+    const uint32_t local = ScratchVertices(d.type, seg);
     FrontEndVertices& fv = scratch.vertices;
     fv.Reserve(local);
     const FrontEndSetup fe{&s.layout, &s.transform, &s.clip};
@@ -446,12 +456,24 @@ void FastPath::Flush(RenderTarget* target) {
     pool_.Resize(ThreadCount());
     while (scratch_.size() < pool_.Threads()) {
         scratch_.push_back(std::make_unique<WorkerScratch>());
-        scratch_.back()->look.resize(kListChunk);
+        WorkerScratch& w = *scratch_.back();
+        w.look.resize(kListChunk);
+        w.setup.reserve(kMaxCorners);
+        w.corners.reserve(kMaxCorners);
+        w.polygon.vertices.reserve(kMaxCorners);
     }
     tilesX_ = int32_t((target->width + kTargetTile - 1) / kTargetTile);
     tilesY_ = int32_t((target->height + kTargetTile - 1) / kTargetTile);
 
     FormBatches();
+    // Every worker's scratch is made large enough for any segment of this flush,
+    // whichever thread takes it, so that a warm frame allocates nothing.
+    uint32_t most = 0;
+    for (const Segment& seg : segments_) most = std::max(most, ScratchVertices(draws_[seg.draw].type, seg));
+    for (const std::unique_ptr<WorkerScratch>& w : scratch_) {
+        w->vertices.Reserve(most);
+        w->owned.reserve(most);
+    }
     pool_.Run(batchCount_, [&](uint32_t b, uint32_t thread) { RunBatch(*batches_[b], *scratch_[thread]); });
 
     TileRect all{tilesX_, tilesY_, -1, -1};

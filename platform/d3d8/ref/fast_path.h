@@ -57,6 +57,7 @@ private:
     struct Batch;
     struct WorkerScratch;
 
+    static uint32_t ScratchVertices(D3DPRIMITIVETYPE type, const Segment& segment);
     void FormBatches();
     void RunBatch(Batch& batch, WorkerScratch& scratch);
     void RunSegment(const Segment& segment, Batch& batch, WorkerScratch& scratch);
