@@ -85,7 +85,8 @@ public:
 };
 
 // A frame of the kinds of draws the probe makes: tiny additive squares over a
-// textured quad, large triangles, a clear of part of the target.
+// textured quad, large triangles, a clear of part of the target; and a triangle
+// that is clipped.
 class Frame {
 public:
     explicit Frame(IDirect3DDevice8* device) : device_(device) {
@@ -132,6 +133,10 @@ public:
         for (size_t row = 0; row < 64; ++row)
             ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 128, &squares_[row * 384], sizeof(ScreenVertex)),
                       D3D_OK);
+        // A triangle reaching past the guard band, which is clipped.
+        const ScreenVertex far[3] = {{10, 10, 0.5f, 1, 0xff203040}, {3.0e6f, 50, 0.5f, 1, 0xff406080},
+                                     {10, 150, 0.5f, 1, 0xff6080a0}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, far, sizeof far[0]), D3D_OK);
         ASSERT_EQ(device_->EndScene(), D3D_OK);
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     }

@@ -1,5 +1,7 @@
 #include "platform/d3d8/ref/clipping.h"
 
+#include <array>
+
 namespace platform::d3d8::ref {
 namespace {
 
@@ -61,35 +63,43 @@ Outcode ComputeOutcode(const ClipSetup& setup, const ProcessedVertex& v) {
 void ClipTriangle(const ClipSetup& setup, const ProcessedVertex& a, const ProcessedVertex& b,
                   const ProcessedVertex& c, ClippedPolygon* polygon) {
     polygon->used = 0;
-    std::vector<ProcessedVertex> current = {a, b, c};
-    std::vector<ProcessedVertex> next;
-    for (int plane = 0; plane < kPlaneCount && !current.empty(); ++plane) {
-        next.clear();
-        const size_t n = current.size();
-        for (size_t i = 0; i < n; ++i) {
+    polygon->vertices.clear();
+    // Each plane adds at most one corner to a convex polygon: three and one per
+    // plane fit, in two buffers that take turns.
+    std::array<std::array<ProcessedVertex, 3 + kPlaneCount>, 2> buffers;
+    buffers[0][0] = a;
+    buffers[0][1] = b;
+    buffers[0][2] = c;
+    size_t count = 3;
+    int from = 0;
+    for (int plane = 0; plane < kPlaneCount && count > 0; ++plane) {
+        const std::array<ProcessedVertex, 3 + kPlaneCount>& current = buffers[from];
+        std::array<ProcessedVertex, 3 + kPlaneCount>& next = buffers[1 - from];
+        size_t out = 0;
+        for (size_t i = 0; i < count; ++i) {
             const ProcessedVertex& p = current[i];
-            const ProcessedVertex& q = current[(i + 1) % n];
+            const ProcessedVertex& q = current[(i + 1) % count];
             const double dp = Distance(setup.map, plane, p.clip);
             const double dq = Distance(setup.map, plane, q.clip);
-            if (dp >= 0) next.push_back(p);
+            if (dp >= 0) {
+                if (out == next.size()) return;  // cannot happen for a convex polygon
+                next[out++] = p;
+            }
             if ((dp >= 0) != (dq >= 0)) {
                 // Always from the inside end: an edge shared by two triangles then gets
                 // the same new vertex in both, and no crack or overlap opens along it.
-                if (polygon->used == polygon->attributes.size()) {
-                    polygon->vertices.clear();  // cannot happen for a convex polygon
-                    return;
-                }
+                if (polygon->used == polygon->attributes.size() || out == next.size()) return;
                 if (dp >= 0) {
-                    next.push_back(Lerp(setup, p, q, dp / (dp - dq), polygon));
+                    next[out++] = Lerp(setup, p, q, dp / (dp - dq), polygon);
                 } else {
-                    next.push_back(Lerp(setup, q, p, dq / (dq - dp), polygon));
+                    next[out++] = Lerp(setup, q, p, dq / (dq - dp), polygon);
                 }
             }
         }
-        if (next.size() < 3) next.clear();
-        current.swap(next);
+        count = out < 3 ? 0 : out;
+        from = 1 - from;
     }
-    polygon->vertices = std::move(current);
+    polygon->vertices.assign(buffers[from].begin(), buffers[from].begin() + count);
 }
 
 }  // namespace platform::d3d8::ref
