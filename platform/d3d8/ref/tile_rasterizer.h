@@ -97,7 +97,21 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
         if (y0 > y1) continue;
         int64_t e[3];
         for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * py * 256 + t.c[i];
-        for (int64_t px = r.x0; px <= r.x1; ++px, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256) {
+        int64_t first = r.x0, last = r.x1;
+        if (large) {
+            // The pixels of the row where no edge is past every sample: along the
+            // row each edge's value moves by a constant step, so the pixels it leaves
+            // are one end of the row. The others fail the first test below.
+            for (int i = 0; i < 3; ++i) {
+                const int64_t step = t.a[i] * 256, reach = e[i] + most[i];
+                if (step > 0 && reach < 0) first = std::max(first, r.x0 + (-reach + step - 1) / step);
+                if (step < 0) last = reach < 0 ? first - 1 : std::min(last, r.x0 + reach / -step);
+                if (step == 0 && reach < 0) last = first - 1;
+            }
+            if (first > last) continue;
+            for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
+        }
+        for (int64_t px = first; px <= last; ++px, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256) {
             const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
             if (x0 > x1) continue;
             uint32_t mask = 0;
