@@ -21,12 +21,13 @@ struct PixelWeights {
     std::array<double, 3> w{};
 };
 
-// Weights at edge values e (not necessarily a pixel centre).
-inline PixelWeights WeightsFrom(const SetupTriangle& t, const double e[3]) {
+// Weights at edge values e (not necessarily a pixel centre) of a triangle whose
+// vertices have 1/w `q` and whose doubled area is `area`.
+inline PixelWeights WeightsOf(const std::array<double, 3>& q, double area, const double e[3]) {
     PixelWeights pw;
     double sum = 0;
     for (int i = 0; i < 3; ++i) {
-        pw.w[i] = e[i] * t.v[i]->screen[3];
+        pw.w[i] = e[i] * q[i];
         sum += pw.w[i];
     }
     if (sum > 0) {
@@ -35,9 +36,12 @@ inline PixelWeights WeightsFrom(const SetupTriangle& t, const double e[3]) {
     }
     // Beyond the horizon of a perspective triangle there is no meaningful value;
     // the screen-linear weights keep the result finite.
-    const double area = double(t.area2);
     for (int i = 0; i < 3; ++i) pw.w[i] = e[i] / area;
     return pw;
+}
+
+inline PixelWeights WeightsFrom(const SetupTriangle& t, const double e[3]) {
+    return WeightsOf({t.v[0]->screen[3], t.v[1]->screen[3], t.v[2]->screen[3]}, double(t.area2), e);
 }
 
 inline PixelWeights WeightsAt(const SetupTriangle& t, const int64_t centre[3]) {
@@ -45,9 +49,13 @@ inline PixelWeights WeightsAt(const SetupTriangle& t, const int64_t centre[3]) {
     return WeightsFrom(t, e);
 }
 
-// Interpolated attribute `index`.
+// Interpolated attribute `index` of vertices whose attributes are `attr`.
+inline double Interpolate(const std::array<const double*, 3>& attr, const PixelWeights& pw, uint32_t index) {
+    return pw.w[0] * attr[0][index] + pw.w[1] * attr[1][index] + pw.w[2] * attr[2][index];
+}
+
 inline double Interpolate(const SetupTriangle& t, const PixelWeights& pw, uint32_t index) {
-    return pw.w[0] * t.v[0]->attr[index] + pw.w[1] * t.v[1]->attr[index] + pw.w[2] * t.v[2]->attr[index];
+    return Interpolate({t.v[0]->attr, t.v[1]->attr, t.v[2]->attr}, pw, index);
 }
 
 // Derivatives of attribute pair (index, index + 1) per pixel step in x and in y, at the centre.

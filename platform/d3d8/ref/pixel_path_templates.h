@@ -95,8 +95,8 @@ struct OneStageShader {
                 attr[i] = t.v[i]->attr;
             }
         }
-        double Interpolate(const std::array<double, 3>& w, uint32_t index) const {
-            return w[0] * attr[0][index] + w[1] * attr[1][index] + w[2] * attr[2][index];
+        double Interpolate(const PixelWeights& w, uint32_t index) const {
+            return platform::d3d8::ref::Interpolate(attr, w, index);
         }
     };
 
@@ -104,19 +104,8 @@ struct OneStageShader {
                       const int64_t* centre, Colour* c) {
         if (!tri.point) return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
         using namespace shading_detail;
-        // The weights of WeightsFrom.
         const double e[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
-        std::array<double, 3> w;
-        double sum = 0;
-        for (int i = 0; i < 3; ++i) {
-            w[i] = e[i] * tri.q[i];
-            sum += w[i];
-        }
-        if (sum > 0) {
-            for (double& x : w) x /= sum;
-        } else {
-            for (int i = 0; i < 3; ++i) w[i] = e[i] / tri.area;
-        }
+        const PixelWeights w = WeightsOf(tri.q, tri.area, e);
         StageInputs in;
         in.factor = s.factor;
         if constexpr (kReadsDiffuse) {
