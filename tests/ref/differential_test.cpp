@@ -416,7 +416,10 @@ private:
             at += 4;
         }
         for (uint32_t k = 0; k < layout.texSets; ++k) {
-            const float uv[2] = {float(U(4) == 0 ? Real(-1e6, 1e6) : Real(-2, 3)), float(Real(-2, 3))};
+            float uv[2] = {float(U(4) == 0 ? Real(-1e6, 1e6) : Real(-2, 3)), float(Real(-2, 3))};
+            // Often on a lattice of 1/64: with corners on pixel centres and edges, pixel
+            // centres then land exactly on texel edges.
+            if (U(3) == 0) uv[0] = float(int32_t(U(257)) - 64) / 64, uv[1] = float(int32_t(U(257)) - 64) / 64;
             std::memcpy(out + at, uv, 8);
             at += 8;
         }

@@ -3,6 +3,9 @@
 // instantiated in a file of its own, so that they compile side by side.
 #pragma once
 
+#include <cmath>
+
+#include "platform/d3d8/ref/linear_texel.h"
 #include "platform/d3d8/ref/output_merger.h"
 #include "platform/d3d8/ref/pixel_paths.h"
 #include "platform/d3d8/ref/pixel_shading.h"
@@ -86,17 +89,47 @@ struct OneStageShader {
         std::array<const double*, 3> attr{};  // each vertex's attributes
         double area;
         uint32_t tex;  // the texture coordinates' first attribute
+        // With linear coordinates and a vertex colour that does not vary, most
+        // pixels take their texel from `linear` and their colour from `diffuse`.
+        LinearTexel linear;
+        bool linearPixels = false;
+        Colour diffuse = shading_detail::kWhite;
 
         Triangle(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t)
-            : point(PointSampled(s)), area(double(t.area2)), tex(TexAttr(s.texCoordSet[0])) {
+            : point(PointSampled(s)), area(double(t.area2)), tex(TexAttr(s.texCoordSet[0])), linear(Linear(s, t, point)) {
             if (!point) return;  // without attributes the vertices are not kept
             for (int i = 0; i < 3; ++i) {
                 q[i] = t.v[i]->screen[3];
                 attr[i] = t.v[i]->attr;
             }
+            linearPixels = linear.usable() && (!kReadsDiffuse || !s.layout.hasDiffuse || SameColour());
         }
         double Interpolate(const PixelWeights& w, uint32_t index) const {
             return platform::d3d8::ref::Interpolate(attr, w, index);
+        }
+
+    private:
+        LinearTexel Linear(const DrawSetup& s, const SetupTriangle& t, bool point) const {
+            if (!point) return LinearTexel();
+            const std::array<const double*, 3> a{t.v[0]->attr, t.v[1]->attr, t.v[2]->attr};
+            return LinearTexel({t.v[0]->screen[3], t.v[1]->screen[3], t.v[2]->screen[3]}, t.area2, t.c,
+                               {a[0][tex], a[1][tex], a[2][tex]}, {a[0][tex + 1], a[1][tex + 1], a[2][tex + 1]},
+                               s.textures[0].bits ? s.textures[0].width : 0, s.textures[0].height);
+        }
+        // True when the three vertices have one colour of whole channel values
+        // (0 to 255), which is then every pixel's: the weights sum to 1 within a few
+        // units of the last place, so the interpolated channel rounds to the same
+        // whole value. The colour is kept in `diffuse`.
+        bool SameColour() {
+            uint8_t channel[4];
+            for (uint32_t k = 0; k < 4; ++k) {
+                const double c = attr[0][kDiffuseAttr + k];
+                if (!(c == attr[1][kDiffuseAttr + k] && c == attr[2][kDiffuseAttr + k])) return false;
+                if (!(c >= 0 && c <= 255) || c != std::floor(c)) return false;
+                channel[k] = uint8_t(c);
+            }
+            diffuse = Colour{channel[0], channel[1], channel[2], channel[3]};
+            return true;
         }
     };
 
@@ -104,6 +137,16 @@ struct OneStageShader {
                       const int64_t* centre, Colour* c) {
         if (!tri.point) return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
         using namespace shading_detail;
+        int64_t i, j;
+        if (tri.linearPixels && tri.linear.At(centre, &i, &j)) {
+            StageInputs in;
+            in.factor = s.factor;
+            if constexpr (kReadsDiffuse) in.diffuse = tri.diffuse;
+            const Colour texel = sampler_detail::Fetch(Format, s.textures[0], s.samplers[0], i, j);
+            in.texture = &texel;
+            *c = RunStages(&Stage, 1, in);
+            return !s.alphaTest || PassesAlphaTest(s.alphaFunc, c->a, s.alphaRef);
+        }
         const double e[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
         const PixelWeights w = WeightsOf(tri.q, tri.area, e);
         StageInputs in;

@@ -1,0 +1,83 @@
+// The texel a point-sampled pixel reads, found without the per-pixel divisions
+// when the texture coordinates are linear on the screen: the three vertices have
+// the same 1/w (every triangle of an orthographic or pre-transformed draw).
+//
+// The exact value is the one ShadePixel works out: the weights e[i] * q / sum, the
+// coordinate sum of weight times attribute, times the texture's size, then the
+// floor. With equal 1/w that is, up to rounding, W * (e0 a0 + e1 a1 + e2 a2) / area2,
+// as the edge values at any point sum to area2. Both computations stay within a few
+// units of the last place of W * (|a0| + |a1| + |a2|) of the true value when the
+// point lies in the closed triangle (every e[i] >= 0, so no weight exceeds 1 and
+// nothing cancels). A floor of the cheap value that is farther than a wide margin
+// from both neighbouring integers is the exact floor too; otherwise, and for points
+// outside the triangle, At() declines and the caller works the exact value out.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace platform::d3d8::ref {
+
+class LinearTexel {
+public:
+    // A triangle whose texels are always worked out exactly.
+    LinearTexel() = default;
+    // The texel coordinates (width * u, height * v) of a triangle whose vertices
+    // have 1/w `q`, doubled area `area2` (the sum of the edge values `c`) and
+    // coordinates (u[i], v[i]).
+    LinearTexel(const std::array<double, 3>& q, int64_t area2, const std::array<int64_t, 3>& c,
+                const std::array<double, 3>& u, const std::array<double, 3>& v, uint32_t width, uint32_t height) {
+        // The cheap value relies on equal weights' scale and on exact edge values.
+        if (!(q[0] == q[1] && q[1] == q[2]) || !(q[0] >= 0x1p-900 && q[0] <= 0x1p100)) return;
+        if (area2 <= 0 || area2 >= (int64_t(1) << 52) || c[0] + c[1] + c[2] != area2) return;
+        if (width == 0 || height == 0) return;
+        double spanU = 0, spanV = 0;
+        for (int i = 0; i < 3; ++i) {
+            tu_[i] = u[i] * double(width);
+            tv_[i] = v[i] * double(height);
+            spanU += std::fabs(tu_[i]);
+            spanV += std::fabs(tv_[i]);
+        }
+        // Far inside the range where the sampler's taming leaves a coordinate as it
+        // is (and finite: a NaN fails the comparisons).
+        if (!(spanU <= double(width) * 0x1p21 && spanV <= double(height) * 0x1p21)) return;
+        invArea_ = 1.0 / double(area2);
+        // Both values are within about 20 units of 2^-53 * span of the true one.
+        marginU_ = spanU * 0x1p-44;
+        marginV_ = spanV * 0x1p-44;
+        usable_ = true;
+    }
+
+    bool usable() const { return usable_; }
+
+    // The texel (*i, *j) at edge values e when it is certain; false otherwise.
+    bool At(const int64_t e[3], int64_t* i, int64_t* j) const {
+        if ((e[0] | e[1] | e[2]) < 0) return false;
+        const double e0 = double(e[0]), e1 = double(e[1]), e2 = double(e[2]);
+        const double u = (e0 * tu_[0] + e1 * tu_[1] + e2 * tu_[2]) * invArea_;
+        const double v = (e0 * tv_[0] + e1 * tv_[1] + e2 * tv_[2]) * invArea_;
+        const int64_t iu = Floor(u), iv = Floor(v);
+        const double fu = double(iu), fv = double(iv);
+        if (!(u - fu > marginU_ && fu + 1 - u > marginU_ && v - fv > marginV_ && fv + 1 - v > marginV_))
+            return false;
+        *i = iu;
+        *j = iv;
+        return true;
+    }
+
+private:
+    // The floor of a value far inside the range of int64_t (std::floor is a call
+    // on processors without SSE4.1).
+    static int64_t Floor(double t) {
+        const int64_t r = int64_t(t);
+        return double(r) > t ? r - 1 : r;
+    }
+
+    bool usable_ = false;
+    std::array<double, 3> tu_{}, tv_{};
+    double invArea_ = 0;
+    double marginU_ = 0, marginV_ = 0;
+};
+
+}  // namespace platform::d3d8::ref
