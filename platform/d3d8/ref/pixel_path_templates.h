@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #include "platform/d3d8/ref/linear_texel.h"
 #include "platform/d3d8/ref/output_merger.h"
@@ -168,6 +169,7 @@ struct OneStageShader {
 };
 
 struct RuntimeMerge {
+    static constexpr bool kIgnoresTarget = false;
     static Colour Merge(const MergeState& state, Colour src, Colour dst, uint32_t x, uint32_t y) {
         return MergeSample(state, src, dst, x, y);
     }
@@ -176,6 +178,9 @@ struct RuntimeMerge {
 template <D3DFORMAT Format, bool Blend, D3DBLEND Source, D3DBLEND Destination, bool Dither>
 struct FixedMerge {
     static constexpr MergeState kState{Blend, Source, Destination, 1, 0xf, Dither, Format};
+    // Without blending or dither, with every channel written, the result is the
+    // source's alone.
+    static constexpr bool kIgnoresTarget = !Blend && !Dither;
     static Colour Merge(const MergeState&, Colour src, Colour dst, uint32_t x, uint32_t y) {
         return MergeSample(kState, src, dst, x, y);
     }
@@ -194,6 +199,25 @@ public:
           byPixel_(target->form[target->TileIndex(uint32_t(left), uint32_t(top))] == TileForm::ByPixel),
           every_((1u << target->samples) - 1) {}
 
+    static constexpr bool kRuns = true;
+
+    // Pixels [x0, x1] of row y, each with the samples of `mask` (every sample the
+    // draw keeps) covered, `centre` the edge values at the first one's centre.
+    [[gnu::flatten]] void Run(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, const int64_t centre[3],
+                              uint32_t mask) {
+        // A colour that does not vary, merged without reading the target, is the
+        // same value for every pixel of the run.
+        if constexpr (std::is_same_v<Shader, ConstantShader> && Merger::kIgnoresTarget) {
+            if (!byPixel_ || mask == every_) {
+                FillRun(x0, x1, y, mask);
+                return;
+            }
+        }
+        int64_t e[3] = {centre[0], centre[1], centre[2]};
+        for (int32_t x = x0; x <= x1; ++x, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256)
+            Fragment(t, x, y, e, mask);
+    }
+
     [[gnu::flatten]] void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3],
                                    uint32_t mask) {
         Colour colour;
@@ -207,6 +231,27 @@ public:
     }
 
 private:
+    // Pixels [x0, x1] of row y take colour c, which does not depend on the target.
+    void FillRun(int32_t x0, int32_t x1, int32_t y, uint32_t mask) {
+        const Colour c = Merger::Merge(s_.merge, d_.constant, Colour{}, uint32_t(x0), uint32_t(y));
+        const size_t row = size_t(y) * target_->width;
+        const uint32_t count = target_->samples;
+        for (int32_t x = x0; x <= x1; ++x) {
+            const size_t p = row + uint32_t(x);
+            if (byPixel_ && target_->otherMask[p] != kSplitPixel) {
+                // As MergeByColour with every sample: both colours become c, so the
+                // pixel has one.
+                uint16_t& other = target_->otherMask[p];
+                target_->pixelColour[p] = c;
+                if (other != 0) target_->otherColour[p] = c;
+                other = 0;
+                continue;
+            }
+            Colour* samples = &target_->data[p * count];
+            for (uint32_t m = mask; m != 0; m &= m - 1) samples[__builtin_ctz(m)] = c;
+        }
+    }
+
     // Merges into pixel p of a tile kept by pixel without its samples: when the
     // fragment covers every sample, or the samples of one colour of the pixel, or
     // some samples of a pixel of one colour. Otherwise splits the pixel and returns

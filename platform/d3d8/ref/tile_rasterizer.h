@@ -67,78 +67,126 @@ inline PixelSpan PixelsReached(const TilePattern& p, int64_t xMin, int64_t xMax,
                      std::min<int64_t>(bottom - 1, FloorPixel(yMax - p.minOy))};
 }
 
+namespace tile_rasterizer_detail {
+
+// What a triangle's rows share: its box, and each sample's edge values relative to
+// the centre's with their least and greatest (worked out for large triangles only).
+struct RowSetup {
+    int64_t xMin, xMax, yMin, yMax;
+    bool large;
+    std::array<std::array<int64_t, 3>, 16> delta;
+    std::array<int64_t, 3> least{}, most{};
+};
+
+// Pixels [first, last] of row py, one at a time, where e holds the edge values at
+// pixel first's centre and [y0, y1] is the part of the box the row's samples reach.
+template <typename Sink>
+void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle& t, const RowSetup& r, int64_t y0,
+            int64_t y1, int64_t py, int64_t first, int64_t last, int64_t e[3], Sink& sink) {
+    for (int64_t px = first; px <= last; ++px, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256) {
+        const int64_t x0 = std::max(r.xMin, px * 256 + p.minOx), x1 = std::min(r.xMax, px * 256 + p.maxOx);
+        if (x0 > x1) continue;
+        uint32_t mask = 0;
+        if (r.large) {
+            if (e[0] + r.most[0] < 0 || e[1] + r.most[1] < 0 || e[2] + r.most[2] < 0) continue;
+            if (e[0] + r.least[0] >= 0 && e[1] + r.least[1] >= 0 && e[2] + r.least[2] >= 0) {
+                mask = p.count >= 32 ? ~0u : (1u << p.count) - 1;
+                if (p.centreOnly) mask = p.allSamples;
+                if (p.masked) mask &= p.sampleMask;
+                if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
+                continue;
+            }
+        }
+        // Within one pixel's reach each candidate is one sample of this pixel.
+        for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
+            const uint32_t s = uint32_t(__builtin_ctz(c));
+            bool in = true;
+            for (int i = 0; i < 3; ++i) {
+                const int64_t d = r.large ? r.delta[s][i] : t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+                in = in && e[i] + d >= 0;
+            }
+            if (in) mask |= 1u << s;
+        }
+        if (p.centreOnly && mask) mask = p.allSamples;
+        if (p.masked) mask &= p.sampleMask;
+        if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
+    }
+}
+
+}  // namespace tile_rasterizer_detail
+
+// A sink takes fragments one at a time (Fragment). One with kRuns also takes runs
+// of pixels of a row that have every sample in (Run), which it draws as the same
+// fragments, one per pixel from left to right, would be.
 template <typename Sink>
 void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t left, int32_t top, int32_t right,
                      int32_t bottom, const SetupTriangle& t, Sink& sink) {
+    using namespace tile_rasterizer_detail;
     if (p.count == 0) return;
-    const int64_t xMin = std::min({t.x[0], t.x[1], t.x[2]}), xMax = std::max({t.x[0], t.x[1], t.x[2]});
-    const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
-    const PixelSpan r = PixelsReached(p, xMin, xMax, yMin, yMax, left, top, right, bottom);
+    RowSetup rs;
+    rs.xMin = std::min({t.x[0], t.x[1], t.x[2]}), rs.xMax = std::max({t.x[0], t.x[1], t.x[2]});
+    rs.yMin = std::min({t.y[0], t.y[1], t.y[2]}), rs.yMax = std::max({t.y[0], t.y[1], t.y[2]});
+    const PixelSpan r = PixelsReached(p, rs.xMin, rs.xMax, rs.yMin, rs.yMax, left, top, right, bottom);
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
     // Each sample's edge values relative to the centre's, worked out ahead for
     // triangles that reach many pixels and as needed for the others. Their least
     // and greatest decide most pixels of a large triangle at once: every sample of
     // the pixel in, or none.
-    const bool large = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > 4;
-    std::array<std::array<int64_t, 3>, 16> delta;
-    std::array<int64_t, 3> least{}, most{};
-    if (large) {
+    rs.large = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > 4;
+    if (rs.large) {
         for (uint32_t s = 0; s < p.count; ++s) {
             for (int i = 0; i < 3; ++i) {
-                delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
-                least[i] = s == 0 ? delta[s][i] : std::min(least[i], delta[s][i]);
-                most[i] = s == 0 ? delta[s][i] : std::max(most[i], delta[s][i]);
+                rs.delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+                rs.least[i] = s == 0 ? rs.delta[s][i] : std::min(rs.least[i], rs.delta[s][i]);
+                rs.most[i] = s == 0 ? rs.delta[s][i] : std::max(rs.most[i], rs.delta[s][i]);
             }
         }
     }
+    // The mask of a pixel with every sample in.
+    uint32_t full = p.count >= 32 ? ~0u : (1u << p.count) - 1;
+    if (p.centreOnly) full = p.allSamples;
+    if (p.masked) full &= p.sampleMask;
     for (int64_t py = r.y0; py <= r.y1; ++py) {
         // The part of the box this row's samples can reach.
-        const int64_t y0 = std::max(yMin, py * 256 + p.minOy), y1 = std::min(yMax, py * 256 + p.maxOy);
+        const int64_t y0 = std::max(rs.yMin, py * 256 + p.minOy), y1 = std::min(rs.yMax, py * 256 + p.maxOy);
         if (y0 > y1) continue;
         int64_t e[3];
         for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * py * 256 + t.c[i];
         int64_t first = r.x0, last = r.x1;
-        if (large) {
+        if (rs.large) {
             // The pixels of the row where no edge is past every sample: along the
             // row each edge's value moves by a constant step, so the pixels it leaves
-            // are one end of the row. The others fail the first test below.
+            // are one end of the row. The others fail the first test in Pixels.
             for (int i = 0; i < 3; ++i) {
-                const int64_t step = t.a[i] * 256, reach = e[i] + most[i];
+                const int64_t step = t.a[i] * 256, reach = e[i] + rs.most[i];
                 if (step > 0 && reach < 0) first = std::max(first, r.x0 + (-reach + step - 1) / step);
                 if (step < 0) last = reach < 0 ? first - 1 : std::min(last, r.x0 + reach / -step);
                 if (step == 0 && reach < 0) last = first - 1;
             }
             if (first > last) continue;
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
-        }
-        for (int64_t px = first; px <= last; ++px, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256) {
-            const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
-            if (x0 > x1) continue;
-            uint32_t mask = 0;
-            if (large) {
-                if (e[0] + most[0] < 0 || e[1] + most[1] < 0 || e[2] + most[2] < 0) continue;
-                if (e[0] + least[0] >= 0 && e[1] + least[1] >= 0 && e[2] + least[2] >= 0) {
-                    mask = p.count >= 32 ? ~0u : (1u << p.count) - 1;
-                    if (p.centreOnly) mask = p.allSamples;
-                    if (p.masked) mask &= p.sampleMask;
-                    if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
+            if constexpr (Sink::kRuns) {
+                // The run of pixels with every sample in lies between those an edge
+                // has not passed yet and those it has left, in the same way.
+                int64_t inFirst = first, inLast = last;
+                for (int i = 0; i < 3; ++i) {
+                    const int64_t step = t.a[i] * 256, reach = e[i] + rs.least[i];
+                    if (step > 0 && reach < 0) inFirst = std::max(inFirst, first + (-reach + step - 1) / step);
+                    if (step < 0) inLast = reach < 0 ? inFirst - 1 : std::min(inLast, first + reach / -step);
+                    if (step == 0 && reach < 0) inLast = inFirst - 1;
+                }
+                if (full != 0 && inLast - inFirst >= 1) {
+                    int64_t at[3];
+                    for (int i = 0; i < 3; ++i) at[i] = e[i] + t.a[i] * 256 * (inFirst - first);
+                    Pixels(p, box, t, rs, y0, y1, py, first, inFirst - 1, e, sink);
+                    sink.Run(t, int32_t(inFirst), int32_t(inLast), int32_t(py), at, full);
+                    for (int i = 0; i < 3; ++i) at[i] += t.a[i] * 256 * (inLast + 1 - inFirst);
+                    Pixels(p, box, t, rs, y0, y1, py, inLast + 1, last, at, sink);
                     continue;
                 }
             }
-            // Within one pixel's reach each candidate is one sample of this pixel.
-            for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
-                const uint32_t s = uint32_t(__builtin_ctz(c));
-                bool in = true;
-                for (int i = 0; i < 3; ++i) {
-                    const int64_t d = large ? delta[s][i] : t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
-                    in = in && e[i] + d >= 0;
-                }
-                if (in) mask |= 1u << s;
-            }
-            if (p.centreOnly && mask) mask = p.allSamples;
-            if (p.masked) mask &= p.sampleMask;
-            if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
         }
+        Pixels(p, box, t, rs, y0, y1, py, first, last, e, sink);
     }
 }
 
