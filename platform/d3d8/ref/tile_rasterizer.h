@@ -69,6 +69,18 @@ inline PixelSpan PixelsReached(const TilePattern& p, int64_t xMin, int64_t xMax,
 
 namespace tile_rasterizer_detail {
 
+// n / d rounded down, for n >= 0 and d > 0. A 64-bit integer division takes tens
+// of cycles on many processors, and rows take up to four; below 2^52 the quotient
+// of the two doubles is within one of the answer (its error is under a half), and
+// the remainder says which.
+inline int64_t Quotient(int64_t n, int64_t d) {
+    constexpr int64_t kExact = int64_t(1) << 52;
+    if (n >= kExact || d >= kExact) return n / d;
+    const int64_t q = int64_t(double(n) / double(d));
+    const int64_t r = n - q * d;
+    return r < 0 ? q - 1 : r >= d ? q + 1 : q;
+}
+
 // What a triangle's rows share: its box, and each sample's edge values relative to
 // the centre's with their least and greatest (worked out for large triangles only).
 struct RowSetup {
@@ -159,8 +171,8 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
             // are one end of the row. The others fail the first test in Pixels.
             for (int i = 0; i < 3; ++i) {
                 const int64_t step = t.a[i] * 256, reach = e[i] + rs.most[i];
-                if (step > 0 && reach < 0) first = std::max(first, r.x0 + (-reach + step - 1) / step);
-                if (step < 0) last = reach < 0 ? first - 1 : std::min(last, r.x0 + reach / -step);
+                if (step > 0 && reach < 0) first = std::max(first, r.x0 + Quotient(-reach + step - 1, step));
+                if (step < 0) last = reach < 0 ? first - 1 : std::min(last, r.x0 + Quotient(reach, -step));
                 if (step == 0 && reach < 0) last = first - 1;
             }
             if (first > last) continue;
@@ -171,8 +183,8 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
                 int64_t inFirst = first, inLast = last;
                 for (int i = 0; i < 3; ++i) {
                     const int64_t step = t.a[i] * 256, reach = e[i] + rs.least[i];
-                    if (step > 0 && reach < 0) inFirst = std::max(inFirst, first + (-reach + step - 1) / step);
-                    if (step < 0) inLast = reach < 0 ? inFirst - 1 : std::min(inLast, first + reach / -step);
+                    if (step > 0 && reach < 0) inFirst = std::max(inFirst, first + Quotient(-reach + step - 1, step));
+                    if (step < 0) inLast = reach < 0 ? inFirst - 1 : std::min(inLast, first + Quotient(reach, -step));
                     if (step == 0 && reach < 0) inLast = inFirst - 1;
                 }
                 if (full != 0 && inLast - inFirst >= 1) {
