@@ -109,15 +109,25 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
                 continue;
             }
         }
-        // Within one pixel's reach each candidate is one sample of this pixel.
-        for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
-            const uint32_t s = uint32_t(__builtin_ctz(c));
-            bool in = true;
+        if (r.large) {
+            // Only the edges that some sample is not past divide the pixel; each
+            // leaves the samples on its inner side. A sample inside all three lies in
+            // the triangle's box, so the box's candidates need no test of their own.
+            mask = p.count >= 32 ? ~0u : (1u << p.count) - 1;
             for (int i = 0; i < 3; ++i) {
-                const int64_t d = r.large ? r.delta[s][i] : t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
-                in = in && e[i] + d >= 0;
+                if (e[i] + r.least[i] >= 0) continue;
+                uint32_t in = 0;
+                for (uint32_t s = 0; s < p.count; ++s) in |= uint32_t(e[i] + r.delta[s][i] >= 0) << s;
+                mask &= in;
             }
-            if (in) mask |= 1u << s;
+        } else {
+            // Within one pixel's reach each candidate is one sample of this pixel.
+            for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
+                const uint32_t s = uint32_t(__builtin_ctz(c));
+                bool in = true;
+                for (int i = 0; i < 3; ++i) in = in && e[i] + t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i] >= 0;
+                if (in) mask |= 1u << s;
+            }
         }
         if (p.centreOnly && mask) mask = p.allSamples;
         if (p.masked) mask &= p.sampleMask;
