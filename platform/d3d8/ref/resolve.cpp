@@ -74,6 +74,61 @@ Colour ResolvePixel(const RenderTarget& target, uint32_t x, uint32_t y) {
     return ResolveSamples(target.Pixel(x, y), target.samples, target.format);
 }
 
+namespace {
+
+// The colour bits of the picture: the resolved colour without alpha.
+uint32_t PictureBits(Colour c) { return ToD3DColor(c) & 0x00ffffffu; }
+
+// Pixels [x0, x1) x [y0, y1) of a tile kept by pixel. With 8 bits a channel
+// (`EightBit`) the target's quantisation keeps every colour channel, so a pixel of
+// one colour resolves to it, and runs of four such pixels are converted at once.
+template <bool EightBit>
+void ResolveByPixel(const RenderTarget& target, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                    display::Image* image) {
+    const uint32_t n = target.samples;
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1;) {
+            const size_t p = size_t(y) * target.width + x;
+#if defined(__SSE2__)
+            if (EightBit && x + 4 <= x1) {
+                uint64_t masks;
+                std::memcpy(&masks, &target.otherMask[p], sizeof masks);
+                if (masks == 0) {
+                    // Bytes r g b a of each colour to the bits 0x00RRGGBB.
+                    __m128i v;
+                    std::memcpy(&v, &target.pixelColour[p], sizeof v);
+                    const __m128i low = _mm_set1_epi32(0xff), middle = _mm_set1_epi32(0xff00);
+                    const __m128i bits = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16),
+                                                                   _mm_and_si128(v, middle)),
+                                                      _mm_and_si128(_mm_srli_epi32(v, 16), low));
+                    std::memcpy(&image->pixels[p], &bits, sizeof bits);
+                    x += 4;
+                    continue;
+                }
+            }
+#endif
+            const uint32_t mask = target.otherMask[p];
+            Colour c;
+            if (mask == kSplitPixel) {
+                c = ResolvePixel(target, x, y);
+            } else if (mask == 0) {
+                c = EightBit ? target.pixelColour[p] : ResolveOneColour(target.pixelColour[p], n, target.format);
+            } else {
+                // Two colours: each counted as often as samples hold it.
+                const Colour a = target.pixelColour[p], b = target.otherColour[p];
+                const uint32_t nb = uint32_t(__builtin_popcount(mask)), na = n - nb;
+                const uint32_t sum[4] = {na * a.r + nb * b.r, na * a.g + nb * b.g, na * a.b + nb * b.b,
+                                         na * a.a + nb * b.a};
+                c = ResolveSums(sum, n, EightBit ? D3DFMT_A8R8G8B8 : target.format);
+            }
+            image->pixels[p] = PictureBits(c);
+            ++x;
+        }
+    }
+}
+
+}  // namespace
+
 void PrepareImage(const RenderTarget& target, display::Image* image) {
     image->width = target.width;
     image->height = target.height;
@@ -93,25 +148,10 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
         return;
     }
     if (target.form[tile] == TileForm::ByPixel) {
-        for (uint32_t y = y0; y < y1; ++y) {
-            for (uint32_t x = x0; x < x1; ++x) {
-                const size_t p = size_t(y) * target.width + x;
-                const uint32_t mask = target.otherMask[p];
-                Colour c;
-                if (mask == kSplitPixel) {
-                    c = ResolvePixel(target, x, y);
-                } else if (mask == 0) {
-                    c = ResolveOneColour(target.pixelColour[p], target.samples, target.format);
-                } else {
-                    // Two colours: each counted as often as samples hold it.
-                    const Colour a = target.pixelColour[p], b = target.otherColour[p];
-                    const uint32_t nb = uint32_t(__builtin_popcount(mask)), na = target.samples - nb;
-                    const uint32_t sum[4] = {na * a.r + nb * b.r, na * a.g + nb * b.g, na * a.b + nb * b.b,
-                                             na * a.a + nb * b.a};
-                    c = ResolveSums(sum, target.samples, target.format);
-                }
-                image->pixels[p] = ToD3DColor(c) & 0x00ffffffu;
-            }
+        if (target.format == D3DFMT_X8R8G8B8 || target.format == D3DFMT_A8R8G8B8) {
+            ResolveByPixel<true>(target, x0, y0, x1, y1, image);
+        } else {
+            ResolveByPixel<false>(target, x0, y0, x1, y1, image);
         }
         return;
     }
