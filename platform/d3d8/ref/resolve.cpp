@@ -79,6 +79,21 @@ namespace {
 // The colour bits of the picture: the resolved colour without alpha.
 uint32_t PictureBits(Colour c) { return ToD3DColor(c) & 0x00ffffffu; }
 
+// PictureBits of four colours at once.
+void PictureBits4(const Colour* in, uint32_t* out) {
+#if defined(__SSE2__)
+    // Bytes r g b a of each colour to the bits 0x00RRGGBB.
+    __m128i v;
+    std::memcpy(&v, in, sizeof v);
+    const __m128i low = _mm_set1_epi32(0xff), middle = _mm_set1_epi32(0xff00);
+    const __m128i bits = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16), _mm_and_si128(v, middle)),
+                                      _mm_and_si128(_mm_srli_epi32(v, 16), low));
+    std::memcpy(out, &bits, sizeof bits);
+#else
+    for (int i = 0; i < 4; ++i) out[i] = PictureBits(in[i]);
+#endif
+}
+
 // Pixels [x0, x1) x [y0, y1) of a tile kept by pixel. With 8 bits a channel
 // (`EightBit`) the target's quantisation keeps every colour channel, so a pixel of
 // one colour resolves to it, and runs of four such pixels are converted at once.
@@ -89,24 +104,15 @@ void ResolveByPixel(const RenderTarget& target, uint32_t x0, uint32_t y0, uint32
     for (uint32_t y = y0; y < y1; ++y) {
         for (uint32_t x = x0; x < x1;) {
             const size_t p = size_t(y) * target.width + x;
-#if defined(__SSE2__)
             if (EightBit && x + 4 <= x1) {
                 uint64_t masks;
                 std::memcpy(&masks, &target.otherMask[p], sizeof masks);
                 if (masks == 0) {
-                    // Bytes r g b a of each colour to the bits 0x00RRGGBB.
-                    __m128i v;
-                    std::memcpy(&v, &target.pixelColour[p], sizeof v);
-                    const __m128i low = _mm_set1_epi32(0xff), middle = _mm_set1_epi32(0xff00);
-                    const __m128i bits = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16),
-                                                                   _mm_and_si128(v, middle)),
-                                                      _mm_and_si128(_mm_srli_epi32(v, 16), low));
-                    std::memcpy(&image->pixels[p], &bits, sizeof bits);
+                    PictureBits4(&target.pixelColour[p], &image->pixels[p]);
                     x += 4;
                     continue;
                 }
             }
-#endif
             const uint32_t mask = target.otherMask[p];
             Colour c;
             if (mask == kSplitPixel) {
@@ -160,8 +166,9 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
         for (uint32_t y = y0; y < y1; ++y) {
             const Colour* in = target.Pixel(x0, y);
             uint32_t* out = &image->pixels[size_t(y) * target.width + x0];
-            for (uint32_t i = 0; i < x1 - x0; ++i)
-                out[i] = (uint32_t(in[i].r) << 16) | (uint32_t(in[i].g) << 8) | uint32_t(in[i].b);
+            uint32_t i = 0;
+            for (; i + 4 <= x1 - x0; i += 4) PictureBits4(in + i, out + i);
+            for (; i < x1 - x0; ++i) out[i] = PictureBits(in[i]);
         }
         return;
     }
