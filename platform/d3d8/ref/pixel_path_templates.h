@@ -199,8 +199,6 @@ public:
           byPixel_(target->form[target->TileIndex(uint32_t(left), uint32_t(top))] == TileForm::ByPixel),
           every_((1u << target->samples) - 1) {}
 
-    static constexpr bool kRuns = true;
-
     // Pixels [x0, x1] of row y, each with the samples of `mask` (every sample the
     // draw keeps) covered, `centre` the edge values at the first one's centre.
     [[gnu::flatten]] void Run(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, const int64_t centre[3],

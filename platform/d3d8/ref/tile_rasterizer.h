@@ -137,9 +137,9 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
 
 }  // namespace tile_rasterizer_detail
 
-// A sink takes fragments one at a time (Fragment). One with kRuns also takes runs
-// of pixels of a row that have every sample in (Run), which it draws as the same
-// fragments, one per pixel from left to right, would be.
+// A sink takes fragments one at a time (Fragment), and runs of pixels of a row that
+// have every sample in (Run), which it draws as it would draw those pixels'
+// fragments from left to right.
 template <typename Sink>
 void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t left, int32_t top, int32_t right,
                      int32_t bottom, const SetupTriangle& t, Sink& sink) {
@@ -187,7 +187,8 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
             }
             if (first > last) continue;
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
-            if constexpr (Sink::kRuns) {
+            // A row of a few pixels is not worth looking for a run in.
+            if (last - first >= 3) {
                 // The run of pixels with every sample in lies between those an edge
                 // has not passed yet and those it has left, in the same way.
                 int64_t inFirst = first, inLast = last;
