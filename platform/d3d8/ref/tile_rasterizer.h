@@ -13,7 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3d8/ref/early_rejection.h"
 #include "platform/d3d8/ref/rasterizer.h"
@@ -51,7 +56,8 @@ struct TilePattern {
 };
 
 // Floor division by a pixel (256 snapped units).
-inline int64_t FloorPixel(int64_t a) { return a >= 0 ? a / 256 : -((-a + 255) / 256); }
+// (An arithmetic shift rounds toward minus infinity.)
+inline int64_t FloorPixel(int64_t a) { return a >> 8; }
 
 // The pixels [x0, x1] x [y0, y1] whose samples can reach the triangle's bounding
 // box, within [left, right) x [top, bottom); empty when x0 > x1 or y0 > y1.
@@ -86,9 +92,31 @@ inline int64_t Quotient(int64_t n, int64_t d) {
 struct RowSetup {
     int64_t xMin, xMax, yMin, yMax;
     bool large;
-    std::array<std::array<int64_t, 3>, 16> delta;
+    // Edge i's value at sample s relative to the centre's is byEdge[i][s] (an odd
+    // count has one more, 0).
+    alignas(16) std::array<std::array<int64_t, 16>, 3> byEdge;
     std::array<int64_t, 3> least{}, most{};
 };
+
+// The samples s (bits) whose edge value e + d[s] is not negative, of the first
+// `count` (the bits above may be set as well).
+inline uint32_t SamplesIn(int64_t e, const std::array<int64_t, 16>& d, uint32_t count) {
+#if defined(__SSE2__)
+    // Two samples at a time: the sum's sign bit says which are out.
+    const __m128i ev = _mm_set1_epi64x(e);
+    uint32_t out = 0;
+    for (uint32_t s = 0; s < count; s += 2) {
+        __m128i v;
+        std::memcpy(&v, &d[s], sizeof v);
+        out |= uint32_t(_mm_movemask_pd(_mm_castsi128_pd(_mm_add_epi64(ev, v)))) << s;
+    }
+    return ~out;
+#else
+    uint32_t in = 0;
+    for (uint32_t s = 0; s < count; ++s) in |= uint32_t(e + d[s] >= 0) << s;
+    return in;
+#endif
+}
 
 // Pixels [first, last] of row py, one at a time, where e holds the edge values at
 // pixel first's centre and [y0, y1] is the part of the box the row's samples reach.
@@ -116,9 +144,7 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
             mask = p.count >= 32 ? ~0u : (1u << p.count) - 1;
             for (int i = 0; i < 3; ++i) {
                 if (e[i] + r.least[i] >= 0) continue;
-                uint32_t in = 0;
-                for (uint32_t s = 0; s < p.count; ++s) in |= uint32_t(e[i] + r.delta[s][i] >= 0) << s;
-                mask &= in;
+                mask &= SamplesIn(e[i], r.byEdge[i], p.count);
             }
         } else {
             // Within one pixel's reach each candidate is one sample of this pixel.
@@ -158,11 +184,14 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     if (rs.large) {
         for (uint32_t s = 0; s < p.count; ++s) {
             for (int i = 0; i < 3; ++i) {
-                rs.delta[s][i] = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
-                rs.least[i] = s == 0 ? rs.delta[s][i] : std::min(rs.least[i], rs.delta[s][i]);
-                rs.most[i] = s == 0 ? rs.delta[s][i] : std::max(rs.most[i], rs.delta[s][i]);
+                const int64_t d = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+                rs.byEdge[i][s] = d;
+                rs.least[i] = s == 0 ? d : std::min(rs.least[i], d);
+                rs.most[i] = s == 0 ? d : std::max(rs.most[i], d);
             }
         }
+        if (p.count & 1)
+            for (int i = 0; i < 3; ++i) rs.byEdge[i][p.count] = 0;
     }
     // The mask of a pixel with every sample in.
     uint32_t full = p.count >= 32 ? ~0u : (1u << p.count) - 1;
