@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/d3d8/ref/list_looks.h"
 #include "platform/d3d8/ref/pixel_paths.h"
 #include "platform/d3d8/ref/raster_settings.h"
 #include "platform/d3d8/ref/resolve.h"
@@ -321,11 +322,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     }
     // Most of a list's triangles end at the early rejection. A list is taken in
     // chunks small enough that the front end's output is still in the cache when
-    // the rejection reads it. The rejection first lists the triangles that need a
-    // closer look, without branching on the box test (its outcome is random for
-    // the probe's triangles): those that need clipping (or are to be dropped as not
-    // finite) and those inside the clip planes whose box may hold a sample; the
-    // rest of the work then follows only for those, in order.
+    // the rejection reads it. The first look (list_looks.h) lists the triangles
+    // that need a closer look; the rest of the work then follows only for those,
+    // in order.
     const Outcode* code = fv.code.data();
     const int32_t* snapX = fv.snapX.data();
     const int32_t* snapY = fv.snapY.data();
@@ -337,21 +336,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             RunFrontEnd(level, fe, d.data + size_t(base) * d.stride, d.stride, 3 * n, &fv, 0);
             if (d.keepVertices) std::fill_n(scratch.owned.begin(), 3 * n, kNoVertex);
         }
-        uint32_t looks = 0;
-        for (uint32_t t = 0, i = 0; t < n; ++t, i += 3) {
-            const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];
-            const bool clip = ((c0 | c1 | c2) & (kClipPlaneBits | kNotFiniteBit)) != 0;
-            const bool outside = (c0 & c1 & c2) != 0;
-            // Triangles outside the screen come in long runs (whole parts of a
-            // mesh), so this branch is well predicted.
-            if (outside && !clip) continue;
-            const int32_t x0 = snapX[i], x1 = snapX[i + 1], x2 = snapX[i + 2];
-            const int32_t y0 = snapY[i], y1 = snapY[i + 1], y2 = snapY[i + 2];
-            const bool covers = d.pixels.box.MayCover(std::min({x0, x1, x2}), std::max({x0, x1, x2}),
-                                                      std::min({y0, y1, y2}), std::max({y0, y1, y2}));
-            look[looks] = t;
-            looks += uint32_t(clip | covers);
-        }
+        const uint32_t looks = ListLooks(level, fv, n, d.pixels.box, look);
         for (uint32_t j = 0; j < looks; ++j) {
             const uint32_t t = look[j], i = 3 * t;
             if ((code[i] | code[i + 1] | code[i + 2]) & (kClipPlaneBits | kNotFiniteBit)) {
