@@ -19,44 +19,6 @@ constexpr uint32_t kMinBatchPrimitives = 512;
 // The triangles of a list that the front end and the early rejection take at once.
 constexpr uint32_t kListChunk = 512;
 
-// Whether set-up triangle (x, y) (clockwise, with a box that may hold a sample)
-// covers a sample the draw keeps, decided as the rasterizer decides it, for
-// triangles whose box spans less than a pixel of the sample lattice each way: in
-// such a box each candidate sample (SampleBoxTest::Candidates) has one position.
-// A triangle that covers none yields no fragment, so dropping it changes nothing;
-// most of the probe's tiny triangles whose box holds a sample are such, as the
-// other half of their square covers it. Larger triangles are kept (true).
-// The box is [xMin, xMax] x [yMin, yMax].
-bool MayCoverSample(const PixelDraw& pixels, const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
-                    int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) {
-    // The box's span of the 1/16 pixel lattice, as Candidates works it out.
-    const int64_t qx0 = -((-xMin) >> 4), qy0 = -((-yMin) >> 4);
-    if ((xMax >> 4) - qx0 >= 15 || (yMax >> 4) - qy0 >= 15) return true;
-    int64_t dx[3], dy[3], bias[3];
-    for (int i = 0; i < 3; ++i) {
-        // The edge opposite vertex i, from vertex j to vertex k, as MakeSetupTriangle
-        // makes it: E_i(p) = dx * (py - y[j]) - dy * (px - x[j]).
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
-        dx[i] = x[k] - x[j];
-        dy[i] = y[k] - y[j];
-        bias[i] = (dy[i] == 0 && dx[i] > 0) || dy[i] < 0 ? 0 : -1;
-    }
-    const TilePattern& p = pixels.pattern;
-    for (uint32_t c = pixels.box.Candidates(xMin, xMax, yMin, yMax) & pixels.box.keep(); c != 0; c &= c - 1) {
-        const uint32_t s = uint32_t(__builtin_ctz(c));
-        // The one lattice point in the box at the sample's offset within a pixel.
-        const int64_t px = 16 * (qx0 + (((p.ox[s] >> 4) - qx0) & 15));  // the offsets are whole 16ths
-        const int64_t py = 16 * (qy0 + (((p.oy[s] >> 4) - qy0) & 15));
-        bool in = true;
-        for (int i = 0; i < 3; ++i) {
-            const int j = (i + 1) % 3;
-            in = in && dx[i] * (py - y[j]) - dy[i] * (px - x[j]) + bias[i] >= 0;
-        }
-        if (in) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 struct FastPath::QueuedDraw {
@@ -249,7 +211,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                     const std::array<uint32_t, 3>& v, uint32_t flat) {
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
-        if (!MayCoverSample(d.pixels, x, y, xMin, xMax, yMin, yMax)) return;
+        if (!MayCoverSample(d.pixels.pattern, d.pixels.box, x, y, xMin, xMax, yMin, yMax)) return;
         // The pixels the rasterizer visits.
         const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
@@ -336,7 +298,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             RunFrontEnd(level, fe, d.data + size_t(base) * d.stride, d.stride, 3 * n, &fv, 0);
             if (d.keepVertices) std::fill_n(scratch.owned.begin(), 3 * n, kNoVertex);
         }
-        const uint32_t looks = ListLooks(level, fv, n, d.pixels.box, look);
+        const uint32_t looks = ListLooks(level, fv, n, d.pixels.pattern, d.pixels.box, s.cull, look);
         for (uint32_t j = 0; j < looks; ++j) {
             const uint32_t t = look[j], i = 3 * t;
             if ((code[i] | code[i + 1] | code[i + 2]) & (kClipPlaneBits | kNotFiniteBit)) {

@@ -28,8 +28,9 @@ struct FrontEndOutput {
 
 // A chunk of a triangle list as the first look takes it (list_looks.h): the front
 // end's arrays for its 3 * count vertices, with room for `room` entries each (the
-// kernels read whole vectors, some past the chunk's end), and the early rejection's
-// tables ([first * 16 + span]) and kept samples.
+// kernels read whole vectors, some past the chunk's end); the early rejection's
+// tables ([first * 16 + span]) and kept samples; the sample pattern's offsets (1/16
+// pixel) and the culling.
 struct ListLookInput {
     const uint32_t* code;
     const int32_t* snapX;
@@ -39,6 +40,8 @@ struct ListLookInput {
     const uint32_t* byColumn;
     const uint32_t* byRow;
     uint32_t keep;
+    int32_t ox[16], oy[16];
+    uint32_t cull;  // 0 none, 1 triangles with area < 0 (D3DCULL_CCW), 2 those with area > 0 (D3DCULL_CW)
 };
 
 // Each looks at the leading whole groups of its width of the chunk's triangles,

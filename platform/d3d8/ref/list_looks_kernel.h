@@ -11,6 +11,10 @@
 // Per triangle it works out what the scalar first look works out (list_looks.cpp),
 // in int32 lanes: snapped coordinates lie in the guard band (or are 0), far inside
 // int32, so negating and shifting them gives the values the scalar int64 code gives.
+// The area and edge values are only used for boxes that span less than 16 lattice
+// steps (256 snapped units) each way, where every difference of coordinates is
+// below 512 and so every product and sum is exact in int32; elsewhere they wrap
+// (unsigned arithmetic) and are not used.
 
 // Two vectors of T lanes: the window of 4T entries the triangles' 3T are picked from.
 template <int T>
@@ -29,11 +33,16 @@ struct ListLooksKernel {
     typedef ListLookIsa::VT VT;
     typedef ListLookWindow<T>::VT2 VT2;
 
+    typedef unsigned VU __attribute__((vector_size(sizeof(VT))));
+
     static VT Splat(int v) {
         VT r;
         for (int k = 0; k < T; ++k) r[k] = v;
         return r;
     }
+
+    // a * b - c * d, wrapping.
+    static VT Cross(VT a, VT b, VT c, VT d) { return VT(VU(a) * VU(b) - VU(c) * VU(d)); }
 
     // Lane k is entry 3k + J of the 3T entries from `p` (which reads 4T).
     template <int J>
@@ -61,9 +70,40 @@ struct ListLooksKernel {
         return ListLookIsa::Gather(table, ((q0 & Splat(15)) << 4) | clamped);
     }
 
+    // Whether each triangle (corners x, y, clockwise) covers one of the kept
+    // candidates `cands` of its box, as MayCoverSample decides it for a box whose
+    // least lattice point is (qx0, qy0).
+    static VT Covers(const ListLookInput& in, const VT (&x)[3], const VT (&y)[3], VT cands, VT qx0, VT qy0) {
+        const VT zero = Splat(0);
+        VT dx[3], dy[3], bias[3];
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            dx[i] = x[k] - x[j];
+            dy[i] = y[k] - y[j];
+            bias[i] = ~(((dy[i] == zero) & (dx[i] > zero)) | (dy[i] < zero));  // 0 or -1
+        }
+        VT covered = zero;
+        for (uint32_t bits = in.keep & 0xffff; bits != 0; bits &= bits - 1) {
+            const int s = __builtin_ctz(bits);
+            const VT has = (cands & Splat(1 << s)) != zero;
+            if (ListLookIsa::Mask(has) == 0) continue;
+            // The one lattice point in the box at the sample's offset within a pixel.
+            const VT px = (qx0 + ((Splat(in.ox[s]) - qx0) & Splat(15))) * Splat(16);
+            const VT py = (qy0 + ((Splat(in.oy[s]) - qy0) & Splat(15))) * Splat(16);
+            VT inside = has;
+            for (int i = 0; i < 3; ++i) {
+                const int j = (i + 1) % 3;
+                inside &= Cross(dx[i], py - y[j], dy[i], px - x[j]) + bias[i] >= zero;
+            }
+            covered |= inside;
+        }
+        return covered;
+    }
+
     static uint32_t Run(const ListLookInput& in, uint32_t* look, uint32_t* looks) {
         const VT notSnapped = Splat(int(kClipPlaneBits | kNotFiniteBit)), zero = Splat(0);
         const VT keep = Splat(int(in.keep));
+        const VT cullNegative = Splat(in.cull == 1 ? -1 : 0), cullPositive = Splat(in.cull == 2 ? -1 : 0);
         uint32_t n = 0, t = 0;
         for (; t + T <= in.count && 3 * size_t(t) + 4 * T <= in.room; t += T) {
             const size_t i = 3 * size_t(t);
@@ -73,12 +113,26 @@ struct ListLooksKernel {
             const VT clip = ((c0 | c1 | c2) & notSnapped) != zero;
             const VT outside = (c0 & c1 & c2) != zero;
             VT spanX, spanY;
-            const VT mx = Axis(in.byColumn, Min(Min(x0, x1), x2), Max(Max(x0, x1), x2), &spanX);
-            const VT my = Axis(in.byRow, Min(Min(y0, y1), y2), Max(Max(y0, y1), y2), &spanY);
+            const VT xMin = Min(Min(x0, x1), x2), yMin = Min(Min(y0, y1), y2);
+            const VT mx = Axis(in.byColumn, xMin, Max(Max(x0, x1), x2), &spanX);
+            const VT my = Axis(in.byRow, yMin, Max(Max(y0, y1), y2), &spanY);
             const VT empty = (spanX | spanY) >> 31;  // all ones when a span is empty
-            const VT covers = (mx & my & ~empty & keep) != zero;
-            for (uint32_t m = ListLookIsa::Mask(clip | (~outside & covers)); m != 0; m &= m - 1)
-                look[n++] = t + uint32_t(__builtin_ctz(m));
+            const VT cands = mx & my & ~empty & keep;
+            VT closer = clip | (~outside & (cands != zero));
+            // Of those inside the clip planes with small boxes, the flat, the culled
+            // and those that cover no sample are left out.
+            const VT small = (spanX < Splat(15)) & (spanY < Splat(15)) & ~clip;
+            if (ListLookIsa::Mask(closer & small) != 0) {
+                // OrderSnappedTriangle: corners 1 and 2 swap where the area is below 0.
+                const VT area = Cross(x1 - x0, y2 - y0, y1 - y0, x2 - x0);
+                const VT flip = area < zero;
+                const VT x[3] = {x0, flip ? x2 : x1, flip ? x1 : x2};
+                const VT y[3] = {y0, flip ? y2 : y1, flip ? y1 : y2};
+                const VT kept = (area != zero) & ~(cullNegative & flip) & ~(cullPositive & (area > zero));
+                const VT qx0 = -((-xMin) >> 4), qy0 = -((-yMin) >> 4);
+                closer &= ~small | (kept & Covers(in, x, y, cands, qx0, qy0));
+            }
+            for (uint32_t m = ListLookIsa::Mask(closer); m != 0; m &= m - 1) look[n++] = t + uint32_t(__builtin_ctz(m));
         }
         *looks = n;
         return t;
