@@ -57,6 +57,27 @@ struct ListLooksKernel {
         }
     }
 
+    // 16 int32 entries, held in vectors, and lane k of Lookup(t, s) is entry s[k]
+    // (each < 16) of t.
+    struct Table16 {
+        VT part[16 / T];
+    };
+    static Table16 Table(const int32_t* entries) {
+        Table16 t;
+        __builtin_memcpy(t.part, entries, sizeof t.part);
+        return t;
+    }
+    static VT Lookup(const Table16& t, VT s) {
+        // __builtin_shuffle takes each index modulo 2T.
+        if constexpr (T == 8) {
+            return __builtin_shuffle(t.part[0], t.part[1], s);
+        } else {
+            const VT low = __builtin_shuffle(t.part[0], t.part[1], s);
+            const VT high = __builtin_shuffle(t.part[2], t.part[3], s);
+            return s < Splat(8) ? low : high;
+        }
+    }
+
     static VT Min(VT a, VT b) { return a < b ? a : b; }
     static VT Max(VT a, VT b) { return a > b ? a : b; }
 
@@ -73,7 +94,8 @@ struct ListLooksKernel {
     // Whether each triangle (corners x, y, clockwise) covers one of the kept
     // candidates `cands` of its box, as MayCoverSample decides it for a box whose
     // least lattice point is (qx0, qy0).
-    static VT Covers(const ListLookInput& in, const VT (&x)[3], const VT (&y)[3], VT cands, VT qx0, VT qy0) {
+    static VT Covers(const ListLookInput& in, const Table16& oxs, const Table16& oys, const VT (&x)[3],
+                     const VT (&y)[3], VT cands, VT qx0, VT qy0) {
         const VT zero = Splat(0);
         VT dx[3], dy[3], bias[3];
         for (int i = 0; i < 3; ++i) {
@@ -82,28 +104,49 @@ struct ListLooksKernel {
             dy[i] = y[k] - y[j];
             bias[i] = ~(((dy[i] == zero) & (dx[i] > zero)) | (dy[i] < zero));  // 0 or -1
         }
-        VT covered = zero;
-        for (uint32_t bits = in.keep & 0xffff; bits != 0; bits &= bits - 1) {
-            const int s = __builtin_ctz(bits);
-            const VT has = (cands & Splat(1 << s)) != zero;
-            if (ListLookIsa::Mask(has) == 0) continue;
-            // The one lattice point in the box at the sample's offset within a pixel.
-            const VT px = (qx0 + ((Splat(in.ox[s]) - qx0) & Splat(15))) * Splat(16);
-            const VT py = (qy0 + ((Splat(in.oy[s]) - qy0) & Splat(15))) * Splat(16);
-            VT inside = has;
+        // Whether the lanes' sample s (each < 16) is covered: the one lattice point in
+        // the box at the sample's offset within a pixel, against the three edges.
+        auto covered = [&](VT s) {
+            const VT ox = Lookup(oxs, s), oy = Lookup(oys, s);
+            const VT px = (qx0 + ((ox - qx0) & Splat(15))) * Splat(16);
+            const VT py = (qy0 + ((oy - qy0) & Splat(15))) * Splat(16);
+            VT inside = Splat(-1);
             for (int i = 0; i < 3; ++i) {
                 const int j = (i + 1) % 3;
                 inside &= Cross(dx[i], py - y[j], dy[i], px - x[j]) + bias[i] >= zero;
             }
-            covered |= inside;
+            return inside;
+        };
+        // Most boxes have one or two candidates: each lane tests its lowest two (a
+        // lane without one tests sample 0 and drops the outcome). The sample of a
+        // lone bit is the exponent of the bit as a float.
+        typedef float VTF __attribute__((vector_size(sizeof(VT))));
+        VT covered2 = zero, rest = cands;
+        for (int n = 0; n < 2; ++n) {
+            const VT low = rest & -rest;
+            const VTF f = __builtin_convertvector(low, VTF);
+            VT bits;
+            __builtin_memcpy(&bits, &f, sizeof bits);
+            const VT s = ((bits >> 23) - Splat(127)) & Splat(15);
+            covered2 |= (low != zero) & covered(s);
+            rest &= ~low;
         }
-        return covered;
+        // The lanes with more candidates, sample by sample.
+        if (ListLookIsa::Mask(rest != zero) != 0) {
+            for (uint32_t b = in.keep & 0xffff; b != 0; b &= b - 1) {
+                const int s = __builtin_ctz(b);
+                const VT has = (rest & Splat(1 << s)) != zero;
+                if (ListLookIsa::Mask(has) != 0) covered2 |= has & covered(Splat(s));
+            }
+        }
+        return covered2;
     }
 
     static uint32_t Run(const ListLookInput& in, uint32_t* look, uint32_t* looks) {
         const VT notSnapped = Splat(int(kClipPlaneBits | kNotFiniteBit)), zero = Splat(0);
         const VT keep = Splat(int(in.keep));
         const VT cullNegative = Splat(in.cull == 1 ? -1 : 0), cullPositive = Splat(in.cull == 2 ? -1 : 0);
+        const Table16 oxs = Table(in.ox), oys = Table(in.oy);
         uint32_t n = 0, t = 0;
         for (; t + T <= in.count && 3 * size_t(t) + 4 * T <= in.room; t += T) {
             const size_t i = 3 * size_t(t);
@@ -130,7 +173,7 @@ struct ListLooksKernel {
                 const VT y[3] = {y0, flip ? y2 : y1, flip ? y1 : y2};
                 const VT kept = (area != zero) & ~(cullNegative & flip) & ~(cullPositive & (area > zero));
                 const VT qx0 = -((-xMin) >> 4), qy0 = -((-yMin) >> 4);
-                closer &= ~small | (kept & Covers(in, x, y, cands, qx0, qy0));
+                closer &= ~small | (kept & Covers(in, oxs, oys, x, y, cands, qx0, qy0));
             }
             for (uint32_t m = ListLookIsa::Mask(closer); m != 0; m &= m - 1) look[n++] = t + uint32_t(__builtin_ctz(m));
         }
