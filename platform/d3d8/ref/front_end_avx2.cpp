@@ -5,6 +5,17 @@
 
 namespace platform::d3d8::ref {
 namespace {
+// The conversions as the compiler writes them (front_end_kernel.h).
+struct FrontEndConvert {
+    template <typename To, typename From>
+    static To Widen(From f) {
+        return __builtin_convertvector(f, To);
+    }
+    template <typename To, typename From>
+    static To Narrow(From v) {
+        return __builtin_convertvector(v, To);
+    }
+};
 #include "platform/d3d8/ref/front_end_kernel.h"
 
 // The first look's lanes: 8 triangles at a time, with AVX2's gather.

@@ -5,6 +5,22 @@
 
 namespace platform::d3d8::ref {
 namespace {
+// The conversions (front_end_kernel.h) by one instruction each, where the compiler
+// would split them in halves.
+struct FrontEndConvert {
+    typedef double VD __attribute__((vector_size(64)));
+    typedef float VF __attribute__((vector_size(32)));
+    typedef long long VL __attribute__((vector_size(64)));
+    typedef int VI __attribute__((vector_size(32)));
+    template <typename To>
+    static To Widen(VF f) {
+        return __builtin_ia32_cvtps2pd512_mask(f, VD{}, 0xff, 4);  // the current rounding (exact here)
+    }
+    template <typename To, typename From>
+    static To Narrow(From v) {
+        return __builtin_ia32_pmovqd512_mask(VL(v), VI{}, 0xff);
+    }
+};
 #include "platform/d3d8/ref/front_end_kernel.h"
 
 // The first look's lanes: 8 triangles at a time, with AVX2's gather.

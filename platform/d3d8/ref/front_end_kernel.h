@@ -17,6 +17,10 @@
 // It calls no function from outside (no standard library, no inline function of
 // another header): such functions would be shared between files built for
 // different instruction sets. The draw's constants come worked out (FrontEndConstants).
+// The including file first defines `FrontEndConvert`, whose Widen (floats to
+// doubles) and Narrow (64-bit lanes to their low 32 bits) give what
+// __builtin_convertvector gives, by the instructions that do it at once where the
+// compiler splits the conversion.
 
 // The vector types of each width: doubles, their comparison masks, int32 lanes,
 // floats, and floats twice as many (VF2, a block of vertex data).
@@ -85,7 +89,7 @@ struct FrontEndKernel {
     static VD Load(const uint8_t* data, uint32_t stride) {
         VF f;
         for (int k = 0; k < W; ++k) __builtin_memcpy(&f[k], data + size_t(k) * stride, sizeof(float));
-        return __builtin_convertvector(f, VD);  // exact
+        return FrontEndConvert::Widen<VD>(f);  // exact
     }
 
     // Lane i is float i * K + O - S of the 4W floats a, b (lanes whose float lies
@@ -141,7 +145,7 @@ struct FrontEndKernel {
             Window<S>(data, &c, &d);
             f = Join(f, Pick<K, O, S>(c, d));
         }
-        return __builtin_convertvector(f, VD);  // exact
+        return FrontEndConvert::Widen<VD>(f);  // exact
     }
 
     // Float O of the W vertices: by blocks for strides of K floats (K > 0).
@@ -163,7 +167,7 @@ struct FrontEndKernel {
         const VD sum = v * Splat(256.0) + Splat(6755399441055744.0);  // 1.5 * 2^52
         VL bits;
         __builtin_memcpy(&bits, &sum, sizeof bits);
-        return __builtin_convertvector(bits, VI);  // the low 32 bits of each lane
+        return FrontEndConvert::Narrow<VI>(bits);  // the low 32 bits of each lane
     }
 
     // How a draw's positions become clip coordinates, each with a version of Run.
@@ -290,7 +294,7 @@ struct FrontEndKernel {
         code = (finite & code) | (~finite & SplatL(kNotFiniteBit));
         const VL snapped = (code & SplatL(kClipPlaneBits | kNotFiniteBit)) == SplatL(0);
         const VI snapX = Snap(Select(snapped, sx, zero)), snapY = Snap(Select(snapped, sy, zero));
-        const VI codes = __builtin_convertvector(code, VI);
+        const VI codes = FrontEndConvert::Narrow<VI>(code);
         __builtin_memcpy(out.code + at, &codes, sizeof codes);
         __builtin_memcpy(out.snapX + at, &snapX, sizeof snapX);
         __builtin_memcpy(out.snapY + at, &snapY, sizeof snapY);
