@@ -40,7 +40,7 @@ uint32_t FrontEndAvx2(const FrontEndConstants& constants, const uint8_t* data, u
 }
 
 uint32_t ListLooksAvx2(const ListLookInput& in, uint32_t* look, uint32_t* looks) {
-    return ListLooksKernel::Run(in, look, looks);
+    return ListLooksKernel<ListLookIsa::T>::Run(in, look, looks);
 }
 
 }  // namespace platform::d3d8::ref

@@ -1,4 +1,4 @@
-// The front end's vector kernels built for AVX-512: 8 vertices, or 8 triangles of a
+// The front end's vector kernels built for AVX-512: 8 vertices, or 16 triangles of a
 // list's first look, at a time.
 #include "platform/d3d8/ref/clipping.h"
 #include "platform/d3d8/ref/front_end_isa.h"
@@ -23,18 +23,14 @@ struct FrontEndConvert {
 };
 #include "platform/d3d8/ref/front_end_kernel.h"
 
-// The first look's lanes: 8 triangles at a time, with AVX2's gather.
+// The first look's lanes: 16 triangles at a time, with AVX-512's gather and masks.
 struct ListLookIsa {
-    static constexpr int T = 8;
-    typedef int VT __attribute__((vector_size(32)));
+    static constexpr int T = 16;
+    typedef int VT __attribute__((vector_size(64)));
     static VT Gather(const uint32_t* table, VT index) {
-        const VT all = {-1, -1, -1, -1, -1, -1, -1, -1};
-        return __builtin_ia32_gathersiv8si(VT{}, reinterpret_cast<const int*>(table), index, all, 4);
+        return __builtin_ia32_gathersiv16si(VT{}, table, index, 0xffff, 4);
     }
-    static uint32_t Mask(VT flags) {
-        typedef float VF __attribute__((vector_size(32)));
-        return uint32_t(__builtin_ia32_movmskps256(VF(flags)));
-    }
+    static uint32_t Mask(VT flags) { return __builtin_ia32_ptestmd512(flags, flags, 0xffff); }
 };
 #include "platform/d3d8/ref/list_looks_kernel.h"
 }  // namespace
@@ -45,7 +41,7 @@ uint32_t FrontEndAvx512(const FrontEndConstants& constants, const uint8_t* data,
 }
 
 uint32_t ListLooksAvx512(const ListLookInput& in, uint32_t* look, uint32_t* looks) {
-    return ListLooksKernel::Run(in, look, looks);
+    return ListLooksKernel<ListLookIsa::T>::Run(in, look, looks);
 }
 
 }  // namespace platform::d3d8::ref

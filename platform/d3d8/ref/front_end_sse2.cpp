@@ -41,7 +41,7 @@ uint32_t FrontEndSse2(const FrontEndConstants& constants, const uint8_t* data, u
 }
 
 uint32_t ListLooksSse2(const ListLookInput& in, uint32_t* look, uint32_t* looks) {
-    return ListLooksKernel::Run(in, look, looks);
+    return ListLooksKernel<ListLookIsa::T>::Run(in, look, looks);
 }
 
 }  // namespace platform::d3d8::ref

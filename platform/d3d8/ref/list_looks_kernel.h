@@ -16,22 +16,30 @@
 // below 512 and so every product and sum is exact in int32; elsewhere they wrap
 // (unsigned arithmetic) and are not used.
 
-// Two vectors of T lanes: the window of 4T entries the triangles' 3T are picked from.
+// The kernel's vectors: T int32 lanes, and two vectors of T lanes (the window of 4T
+// entries that 3T are picked from, for T up to 8).
 template <int T>
-struct ListLookWindow;
+struct ListLookVectors;
 template <>
-struct ListLookWindow<4> {
+struct ListLookVectors<4> {
+    typedef int VT __attribute__((vector_size(16)));
     typedef int VT2 __attribute__((vector_size(32)));
 };
 template <>
-struct ListLookWindow<8> {
+struct ListLookVectors<8> {
+    typedef int VT __attribute__((vector_size(32)));
     typedef int VT2 __attribute__((vector_size(64)));
 };
+template <>
+struct ListLookVectors<16> {
+    typedef int VT __attribute__((vector_size(64)));
+    typedef int VT2 __attribute__((vector_size(128)));  // not used: 16 lanes pick from two windows of two VT
+};
 
+template <int T>
 struct ListLooksKernel {
-    static constexpr int T = ListLookIsa::T;
-    typedef ListLookIsa::VT VT;
-    typedef ListLookWindow<T>::VT2 VT2;
+    typedef typename ListLookVectors<T>::VT VT;
+    typedef typename ListLookVectors<T>::VT2 VT2;
 
     typedef unsigned VU __attribute__((vector_size(sizeof(VT))));
 
@@ -47,13 +55,28 @@ struct ListLooksKernel {
     // Lane k is entry 3k + J of the 3T entries from `p` (which reads 4T).
     template <int J>
     static VT Corner(const void* p) {
-        VT2 a, b;
-        __builtin_memcpy(&a, p, sizeof a);
-        __builtin_memcpy(&b, static_cast<const uint8_t*>(p) + sizeof a, sizeof b);
-        if constexpr (T == 4) {
-            return __builtin_shufflevector(a, b, J, 3 + J, 6 + J, 9 + J);
+        if constexpr (T == 16) {
+            // Lanes 0-7 from entries [0, 32), lanes 8-15 from entries [24, 56).
+            const uint8_t* bytes = static_cast<const uint8_t*>(p);
+            VT a, b, c, d;
+            __builtin_memcpy(&a, bytes, sizeof a);
+            __builtin_memcpy(&b, bytes + 64, sizeof b);
+            __builtin_memcpy(&c, bytes + 96, sizeof c);
+            __builtin_memcpy(&d, bytes + 160, sizeof d);
+            const VT low = __builtin_shufflevector(a, b, J, 3 + J, 6 + J, 9 + J, 12 + J, 15 + J, 18 + J, 21 + J, -1, -1,
+                                                   -1, -1, -1, -1, -1, -1);
+            const VT high = __builtin_shufflevector(c, d, -1, -1, -1, -1, -1, -1, -1, -1, J, 3 + J, 6 + J, 9 + J,
+                                                    12 + J, 15 + J, 18 + J, 21 + J);
+            return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, 28, 29, 30, 31);
         } else {
-            return __builtin_shufflevector(a, b, J, 3 + J, 6 + J, 9 + J, 12 + J, 15 + J, 18 + J, 21 + J);
+            VT2 a, b;
+            __builtin_memcpy(&a, p, sizeof a);
+            __builtin_memcpy(&b, static_cast<const uint8_t*>(p) + sizeof a, sizeof b);
+            if constexpr (T == 4) {
+                return __builtin_shufflevector(a, b, J, 3 + J, 6 + J, 9 + J);
+            } else {
+                return __builtin_shufflevector(a, b, J, 3 + J, 6 + J, 9 + J, 12 + J, 15 + J, 18 + J, 21 + J);
+            }
         }
     }
 
@@ -69,7 +92,9 @@ struct ListLooksKernel {
     }
     static VT Lookup(const Table16& t, VT s) {
         // __builtin_shuffle takes each index modulo 2T.
-        if constexpr (T == 8) {
+        if constexpr (T == 16) {
+            return __builtin_shuffle(t.part[0], s);
+        } else if constexpr (T == 8) {
             return __builtin_shuffle(t.part[0], t.part[1], s);
         } else {
             const VT low = __builtin_shuffle(t.part[0], t.part[1], s);
