@@ -206,12 +206,12 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         return index;
     };
     // Bins a set-up triangle: its snapped corners clockwise, twice its area, and its
-    // vertices' copies.
+    // vertices' copies. `looked` tells that MayCoverSample is known to hold.
     auto emit = [&](const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y, int64_t area2,
-                    const std::array<uint32_t, 3>& v, uint32_t flat) {
+                    const std::array<uint32_t, 3>& v, uint32_t flat, bool looked) {
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
-        if (!MayCoverSample(d.pixels.pattern, d.pixels.box, x, y, xMin, xMax, yMin, yMax)) return;
+        if (!looked && !MayCoverSample(d.pixels.pattern, d.pixels.box, x, y, xMin, xMax, yMin, yMax)) return;
         // The pixels the rasterizer visits.
         const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
@@ -253,7 +253,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             int64_t area2;
             if (!OrderSnappedTriangle(sx, sy, s.cull, &o, &area2)) break;
             emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
-                 {own(corner[o[0]]), own(corner[o[1]]), own(corner[o[2]])}, own(tri.flat));
+                 {own(corner[o[0]]), own(corner[o[1]]), own(corner[o[2]])}, own(tri.flat), false);
             break;
         }
         case ClipResult::Clipped: {
@@ -272,7 +272,8 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             scratch.setup.clear();
             SetupPolygon(scratch.corners, &pv[flatCorner], s.cull, &scratch.setup);
             for (const SetupTriangle& t : scratch.setup)
-                emit(t.x, t.y, t.area2, {ownCopy(*t.v[0]), ownCopy(*t.v[1]), ownCopy(*t.v[2])}, own(tri.flat));
+                emit(t.x, t.y, t.area2, {ownCopy(*t.v[0]), ownCopy(*t.v[1]), ownCopy(*t.v[2])}, own(tri.flat),
+                     false);
             break;
         }
         }
@@ -305,7 +306,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                 triangle(k0 + t);
                 continue;
             }
-            // Inside every clip plane, and its box may hold a sample.
+            // Inside every clip plane, and its box may hold a sample. The first look
+            // found that a small box's triangle covers a sample; for a larger one
+            // MayCoverSample holds anyway.
             const int64_t sx[3] = {snapX[i], snapX[i + 1], snapX[i + 2]};
             const int64_t sy[3] = {snapY[i], snapY[i + 1], snapY[i + 2]};
             std::array<int, 3> o;
@@ -314,7 +317,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             const uint32_t v = base + i;
             const uint32_t flat = own(v);
             emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
-                 {own(v + uint32_t(o[0])), own(v + uint32_t(o[1])), own(v + uint32_t(o[2]))}, flat);
+                 {own(v + uint32_t(o[0])), own(v + uint32_t(o[1])), own(v + uint32_t(o[2]))}, flat, true);
         }
     }
 }
