@@ -52,9 +52,15 @@ public:
         Matrix m{};
         for (auto& row : m)
             for (double& v : row) v = U(3) == 0 ? 0.0 : double(float(Real(-3, 3)));
-        switch (U(3)) {
+        switch (U(4)) {
         case 0: m[0][3] = m[1][3] = m[2][3] = 0, m[3][3] = 1; break;  // affine: w stays 1
         case 1: m[0][3] = m[1][3] = 0, m[2][3] = 1, m[3][3] = 0; break;  // perspective: w from z
+        case 2:  // each axis scaled and moved on its own, with zeros of either sign
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 4; ++j)
+                    if (i != j) m[i][j] = U(2) ? 0.0 : -0.0;
+            m[3][3] = 1;
+            break;
         default: break;
         }
         return m;
@@ -79,7 +85,7 @@ struct Case {
 Case MakeCase(Inputs& in) {
     Case c;
     c.layout.preTransformed = in.U(2) == 0;
-    c.stride = c.layout.preTransformed ? 16 + 4 * in.U(3) : 12 + 4 * in.U(3);
+    c.stride = c.layout.preTransformed ? 16 + 4 * in.U(4) : 12 + 4 * in.U(4);
     c.transform = in.Transform();
     D3DVIEWPORT8 vp{in.U(100), in.U(100), 1 + in.U(2000), 1 + in.U(2000), float(in.Real(0, 0.5)),
                     float(in.Real(0.5, 1))};
@@ -88,7 +94,7 @@ Case MakeCase(Inputs& in) {
     c.clip.top = int32_t(vp.Y);
     c.clip.right = int32_t(vp.X + vp.Width);
     c.clip.bottom = int32_t(vp.Y + vp.Height);
-    c.count = in.U(40);
+    c.count = in.U(80);
     c.data.resize(size_t(c.count) * c.stride + 16);
     for (uint32_t i = 0; i < c.count; ++i) {
         float f[4] = {in.Value(), in.Value(), in.Value(), c.layout.preTransformed ? in.Rhw() : 0.0f};

@@ -10,13 +10,13 @@ SampleBoxTest::Tables Build(std::span<const SampleOffset> pattern) {
     for (size_t s = 0; s < pattern.size(); ++s) t.all |= 1u << s;
     for (uint32_t first = 0; first < 16; ++first) {
         for (uint32_t span = 0; span < 16; ++span) {
-            uint16_t columns = 0, rows = 0;
+            uint32_t columns = 0, rows = 0;
             for (size_t s = 0; s < pattern.size(); ++s) {
-                if (((uint32_t(pattern[s].x) - first) & 15) <= span) columns |= uint16_t(1u << s);
-                if (((uint32_t(pattern[s].y) - first) & 15) <= span) rows |= uint16_t(1u << s);
+                if (((uint32_t(pattern[s].x) - first) & 15) <= span) columns |= 1u << s;
+                if (((uint32_t(pattern[s].y) - first) & 15) <= span) rows |= 1u << s;
             }
-            t.byColumn[first][span] = columns;
-            t.byRow[first][span] = rows;
+            t.byColumn[first * 16 + span] = columns;
+            t.byRow[first * 16 + span] = rows;
         }
     }
     return t;

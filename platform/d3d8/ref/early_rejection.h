@@ -33,8 +33,8 @@ public:
         // and an empty span none.
         const int64_t spanX = qx1 - qx0, spanY = qy1 - qy0;
         const Tables& t = *tables_;
-        const uint32_t mx = t.byColumn[size_t(qx0 & 15)][size_t(std::clamp<int64_t>(spanX, 0, 15))];
-        const uint32_t my = t.byRow[size_t(qy0 & 15)][size_t(std::clamp<int64_t>(spanY, 0, 15))];
+        const uint32_t mx = t.byColumn[size_t(qx0 & 15) * 16 + size_t(std::clamp<int64_t>(spanX, 0, 15))];
+        const uint32_t my = t.byRow[size_t(qy0 & 15) * 16 + size_t(std::clamp<int64_t>(spanY, 0, 15))];
         const uint32_t empty = uint32_t((spanX | spanY) >> 63);  // all ones when a span is empty
         return mx & my & ~empty;
     }
@@ -49,11 +49,15 @@ public:
 
     // One table per pattern, made once.
     struct Tables {
-        // [first][span]: the samples whose offset, modulo 16, lies in first .. first + span.
-        std::array<std::array<uint16_t, 16>, 16> byColumn{};
-        std::array<std::array<uint16_t, 16>, 16> byRow{};
-        uint32_t all = 0;  // every sample of the pattern (as is [first][15])
+        // [first * 16 + span]: the samples whose offset, modulo 16, lies in first ..
+        // first + span (32 bits each, so that vector code can gather them).
+        std::array<uint32_t, 256> byColumn{};
+        std::array<uint32_t, 256> byRow{};
+        uint32_t all = 0;  // every sample of the pattern (as is [first * 16 + 15])
     };
+
+    // The tables Candidates reads (vector versions of the test read them too).
+    const Tables& tables() const { return *tables_; }
 
 private:
     const Tables* tables_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/d3d8/ref/list_looks.h"
 #include "platform/d3d8/ref/pixel_paths.h"
 #include "platform/d3d8/ref/raster_settings.h"
 #include "platform/d3d8/ref/resolve.h"
@@ -17,44 +18,6 @@ constexpr uint32_t kNoVertex = ~0u;
 constexpr uint32_t kMinBatchPrimitives = 512;
 // The triangles of a list that the front end and the early rejection take at once.
 constexpr uint32_t kListChunk = 512;
-
-// Whether set-up triangle (x, y) (clockwise, with a box that may hold a sample)
-// covers a sample the draw keeps, decided as the rasterizer decides it, for
-// triangles whose box spans less than a pixel of the sample lattice each way: in
-// such a box each candidate sample (SampleBoxTest::Candidates) has one position.
-// A triangle that covers none yields no fragment, so dropping it changes nothing;
-// most of the probe's tiny triangles whose box holds a sample are such, as the
-// other half of their square covers it. Larger triangles are kept (true).
-// The box is [xMin, xMax] x [yMin, yMax].
-bool MayCoverSample(const PixelDraw& pixels, const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y,
-                    int64_t xMin, int64_t xMax, int64_t yMin, int64_t yMax) {
-    // The box's span of the 1/16 pixel lattice, as Candidates works it out.
-    const int64_t qx0 = -((-xMin) >> 4), qy0 = -((-yMin) >> 4);
-    if ((xMax >> 4) - qx0 >= 15 || (yMax >> 4) - qy0 >= 15) return true;
-    int64_t dx[3], dy[3], bias[3];
-    for (int i = 0; i < 3; ++i) {
-        // The edge opposite vertex i, from vertex j to vertex k, as MakeSetupTriangle
-        // makes it: E_i(p) = dx * (py - y[j]) - dy * (px - x[j]).
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
-        dx[i] = x[k] - x[j];
-        dy[i] = y[k] - y[j];
-        bias[i] = (dy[i] == 0 && dx[i] > 0) || dy[i] < 0 ? 0 : -1;
-    }
-    const TilePattern& p = pixels.pattern;
-    for (uint32_t c = pixels.box.Candidates(xMin, xMax, yMin, yMax) & pixels.box.keep(); c != 0; c &= c - 1) {
-        const uint32_t s = uint32_t(__builtin_ctz(c));
-        // The one lattice point in the box at the sample's offset within a pixel.
-        const int64_t px = 16 * (qx0 + (((p.ox[s] >> 4) - qx0) & 15));  // the offsets are whole 16ths
-        const int64_t py = 16 * (qy0 + (((p.oy[s] >> 4) - qy0) & 15));
-        bool in = true;
-        for (int i = 0; i < 3; ++i) {
-            const int j = (i + 1) % 3;
-            in = in && dx[i] * (py - y[j]) - dy[i] * (px - x[j]) + bias[i] >= 0;
-        }
-        if (in) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -243,12 +206,12 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         return index;
     };
     // Bins a set-up triangle: its snapped corners clockwise, twice its area, and its
-    // vertices' copies.
+    // vertices' copies. `looked` tells that MayCoverSample is known to hold.
     auto emit = [&](const std::array<int64_t, 3>& x, const std::array<int64_t, 3>& y, int64_t area2,
-                    const std::array<uint32_t, 3>& v, uint32_t flat) {
+                    const std::array<uint32_t, 3>& v, uint32_t flat, bool looked) {
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
-        if (!MayCoverSample(d.pixels, x, y, xMin, xMax, yMin, yMax)) return;
+        if (!looked && !MayCoverSample(d.pixels.pattern, d.pixels.box, x, y, xMin, xMax, yMin, yMax)) return;
         // The pixels the rasterizer visits.
         const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
@@ -290,7 +253,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             int64_t area2;
             if (!OrderSnappedTriangle(sx, sy, s.cull, &o, &area2)) break;
             emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
-                 {own(corner[o[0]]), own(corner[o[1]]), own(corner[o[2]])}, own(tri.flat));
+                 {own(corner[o[0]]), own(corner[o[1]]), own(corner[o[2]])}, own(tri.flat), false);
             break;
         }
         case ClipResult::Clipped: {
@@ -309,7 +272,8 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             scratch.setup.clear();
             SetupPolygon(scratch.corners, &pv[flatCorner], s.cull, &scratch.setup);
             for (const SetupTriangle& t : scratch.setup)
-                emit(t.x, t.y, t.area2, {ownCopy(*t.v[0]), ownCopy(*t.v[1]), ownCopy(*t.v[2])}, own(tri.flat));
+                emit(t.x, t.y, t.area2, {ownCopy(*t.v[0]), ownCopy(*t.v[1]), ownCopy(*t.v[2])}, own(tri.flat),
+                     false);
             break;
         }
         }
@@ -321,11 +285,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     }
     // Most of a list's triangles end at the early rejection. A list is taken in
     // chunks small enough that the front end's output is still in the cache when
-    // the rejection reads it. The rejection first lists the triangles that need a
-    // closer look, without branching on the box test (its outcome is random for
-    // the probe's triangles): those that need clipping (or are to be dropped as not
-    // finite) and those inside the clip planes whose box may hold a sample; the
-    // rest of the work then follows only for those, in order.
+    // the rejection reads it. The first look (list_looks.h) lists the triangles
+    // that need a closer look; the rest of the work then follows only for those,
+    // in order.
     const Outcode* code = fv.code.data();
     const int32_t* snapX = fv.snapX.data();
     const int32_t* snapY = fv.snapY.data();
@@ -337,28 +299,16 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             RunFrontEnd(level, fe, d.data + size_t(base) * d.stride, d.stride, 3 * n, &fv, 0);
             if (d.keepVertices) std::fill_n(scratch.owned.begin(), 3 * n, kNoVertex);
         }
-        uint32_t looks = 0;
-        for (uint32_t t = 0, i = 0; t < n; ++t, i += 3) {
-            const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];
-            const bool clip = ((c0 | c1 | c2) & (kClipPlaneBits | kNotFiniteBit)) != 0;
-            const bool outside = (c0 & c1 & c2) != 0;
-            // Triangles outside the screen come in long runs (whole parts of a
-            // mesh), so this branch is well predicted.
-            if (outside && !clip) continue;
-            const int32_t x0 = snapX[i], x1 = snapX[i + 1], x2 = snapX[i + 2];
-            const int32_t y0 = snapY[i], y1 = snapY[i + 1], y2 = snapY[i + 2];
-            const bool covers = d.pixels.box.MayCover(std::min({x0, x1, x2}), std::max({x0, x1, x2}),
-                                                      std::min({y0, y1, y2}), std::max({y0, y1, y2}));
-            look[looks] = t;
-            looks += uint32_t(clip | covers);
-        }
+        const uint32_t looks = ListLooks(level, fv, n, d.pixels.pattern, d.pixels.box, s.cull, look);
         for (uint32_t j = 0; j < looks; ++j) {
             const uint32_t t = look[j], i = 3 * t;
             if ((code[i] | code[i + 1] | code[i + 2]) & (kClipPlaneBits | kNotFiniteBit)) {
                 triangle(k0 + t);
                 continue;
             }
-            // Inside every clip plane, and its box may hold a sample.
+            // Inside every clip plane, and its box may hold a sample. The first look
+            // found that a small box's triangle covers a sample; for a larger one
+            // MayCoverSample holds anyway.
             const int64_t sx[3] = {snapX[i], snapX[i + 1], snapX[i + 2]};
             const int64_t sy[3] = {snapY[i], snapY[i + 1], snapY[i + 2]};
             std::array<int, 3> o;
@@ -367,7 +317,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             const uint32_t v = base + i;
             const uint32_t flat = own(v);
             emit({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2,
-                 {own(v + uint32_t(o[0])), own(v + uint32_t(o[1])), own(v + uint32_t(o[2]))}, flat);
+                 {own(v + uint32_t(o[0])), own(v + uint32_t(o[1])), own(v + uint32_t(o[2]))}, flat, true);
         }
     }
 }

@@ -65,10 +65,12 @@ bool Offers(FrontEndLevel level) {
 }  // namespace
 
 void FrontEndVertices::Reserve(size_t count) {
-    if (code.size() >= count) return;
-    code.resize(count);
-    snapX.resize(count);
-    snapY.resize(count);
+    // Vector code reads whole vectors, a few entries past the last it uses.
+    constexpr size_t kSlack = 64;
+    if (code.size() >= count + kSlack) return;
+    code.resize(count + kSlack);
+    snapX.resize(count + kSlack);
+    snapY.resize(count + kSlack);
 }
 
 bool ProcessorOffers(FrontEndLevel level) { return Offers(level); }

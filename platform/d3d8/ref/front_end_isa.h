@@ -26,6 +26,31 @@ struct FrontEndOutput {
     int32_t* snapY;
 };
 
+// A chunk of a triangle list as the first look takes it (list_looks.h): the front
+// end's arrays for its 3 * count vertices, with room for `room` entries each (the
+// kernels read whole vectors, some past the chunk's end); the early rejection's
+// tables ([first * 16 + span]) and kept samples; the sample pattern's offsets (1/16
+// pixel) and the culling.
+struct ListLookInput {
+    const uint32_t* code;
+    const int32_t* snapX;
+    const int32_t* snapY;
+    uint32_t count;
+    size_t room;
+    const uint32_t* byColumn;
+    const uint32_t* byRow;
+    uint32_t keep;
+    int32_t ox[16], oy[16];
+    uint32_t cull;  // 0 none, 1 triangles with area < 0 (D3DCULL_CCW), 2 those with area > 0 (D3DCULL_CW)
+};
+
+// Each looks at the leading whole groups of its width of the chunk's triangles,
+// lists in `look` (in order) those that need a closer look, sets `*looks` to how
+// many, and returns how many triangles it looked at; the rest is the caller's.
+uint32_t ListLooksSse2(const ListLookInput& in, uint32_t* look, uint32_t* looks);
+uint32_t ListLooksAvx2(const ListLookInput& in, uint32_t* look, uint32_t* looks);
+uint32_t ListLooksAvx512(const ListLookInput& in, uint32_t* look, uint32_t* looks);
+
 // Each processes the leading whole groups of its width of the `count` vertices at
 // `data` and returns how many it processed; the rest is the caller's.
 uint32_t FrontEndSse2(const FrontEndConstants& constants, const uint8_t* data, uint32_t stride, uint32_t count,
