@@ -201,8 +201,9 @@ public:
 
     // Pixels [x0, x1] of row y, each with the samples of `mask` (every sample the
     // draw keeps) covered, `centre` the edge values at the first one's centre.
-    [[gnu::flatten]] void Run(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, const int64_t centre[3],
-                              uint32_t mask) {
+    // (Fragment is called, not inlined here too: a second inlined copy of every
+    // path would more than double the time these files take to compile.)
+    void Run(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, const int64_t centre[3], uint32_t mask) {
         // A colour that does not vary, merged without reading the target, is the
         // same value for every pixel of the run.
         if constexpr (std::is_same_v<Shader, ConstantShader> && Merger::kIgnoresTarget) {
