@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/d3d8/ref/sampler.h"
+
 namespace platform::d3d8::ref {
 
 class LinearTexel {
@@ -57,7 +59,7 @@ public:
         const double e0 = double(e[0]), e1 = double(e[1]), e2 = double(e[2]);
         const double u = (e0 * tu_[0] + e1 * tu_[1] + e2 * tu_[2]) * invArea_;
         const double v = (e0 * tv_[0] + e1 * tv_[1] + e2 * tv_[2]) * invArea_;
-        const int64_t iu = Floor(u), iv = Floor(v);
+        const int64_t iu = sampler_detail::Floor(u), iv = sampler_detail::Floor(v);
         const double fu = double(iu), fv = double(iv);
         if (!(u - fu > marginU_ && fu + 1 - u > marginU_ && v - fv > marginV_ && fv + 1 - v > marginV_))
             return false;
@@ -67,13 +69,6 @@ public:
     }
 
 private:
-    // The floor of a value far inside the range of int64_t (std::floor is a call
-    // on processors without SSE4.1).
-    static int64_t Floor(double t) {
-        const int64_t r = int64_t(t);
-        return double(r) > t ? r - 1 : r;
-    }
-
     bool usable_ = false;
     std::array<double, 3> tu_{}, tv_{};
     double invArea_ = 0;

@@ -146,7 +146,7 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
     const uint32_t x1 = std::min(x0 + kTargetTile, target.width), y1 = std::min(y0 + kTargetTile, target.height);
     const size_t tile = size_t(ty) * target.tilesX + tx;
     if (target.form[tile] == TileForm::Uniform) {
-        const uint32_t value = ToD3DColor(ResolveOneColour(target.fill[tile], target.samples, target.format)) & 0x00ffffffu;
+        const uint32_t value = PictureBits(ResolveOneColour(target.fill[tile], target.samples, target.format));
         for (uint32_t y = y0; y < y1; ++y) {
             uint32_t* row = &image->pixels[size_t(y) * target.width];
             std::fill(row + x0, row + x1, value);
@@ -174,7 +174,7 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
     }
     for (uint32_t y = y0; y < y1; ++y)
         for (uint32_t x = x0; x < x1; ++x)
-            image->pixels[size_t(y) * target.width + x] = ToD3DColor(ResolvePixel(target, x, y)) & 0x00ffffffu;
+            image->pixels[size_t(y) * target.width + x] = PictureBits(ResolvePixel(target, x, y));
 }
 
 void ResolveTarget(const RenderTarget& target, display::Image* image) {

@@ -118,6 +118,20 @@ inline uint32_t SamplesIn(int64_t e, const std::array<int64_t, 16>& d, uint32_t 
 #endif
 }
 
+// Narrows the row's pixels [*first, *last] to those where every edge's value plus
+// its `bound` is not negative, e holding the values at pixel `base`'s centre: along
+// the row each edge's value moves by a constant step, so the pixels an edge
+// excludes are one end of the row.
+inline void KeepReached(const SetupTriangle& t, const int64_t e[3], const std::array<int64_t, 3>& bound, int64_t base,
+                        int64_t* first, int64_t* last) {
+    for (int i = 0; i < 3; ++i) {
+        const int64_t step = t.a[i] * 256, reach = e[i] + bound[i];
+        if (step > 0 && reach < 0) *first = std::max(*first, base + Quotient(-reach + step - 1, step));
+        if (step < 0) *last = reach < 0 ? *first - 1 : std::min(*last, base + Quotient(reach, -step));
+        if (step == 0 && reach < 0) *last = *first - 1;
+    }
+}
+
 // Pixels [first, last] of row py, one at a time, where e holds the edge values at
 // pixel first's centre and [y0, y1] is the part of the box the row's samples reach.
 template <typename Sink>
@@ -208,12 +222,7 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
             // The pixels of the row where no edge is past every sample: along the
             // row each edge's value moves by a constant step, so the pixels it leaves
             // are one end of the row. The others fail the first test in Pixels.
-            for (int i = 0; i < 3; ++i) {
-                const int64_t step = t.a[i] * 256, reach = e[i] + rs.most[i];
-                if (step > 0 && reach < 0) first = std::max(first, r.x0 + Quotient(-reach + step - 1, step));
-                if (step < 0) last = reach < 0 ? first - 1 : std::min(last, r.x0 + Quotient(reach, -step));
-                if (step == 0 && reach < 0) last = first - 1;
-            }
+            KeepReached(t, e, rs.most, r.x0, &first, &last);
             if (first > last) continue;
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
             // A row of a few pixels is not worth looking for a run in.
@@ -221,12 +230,7 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
                 // The run of pixels with every sample in lies between those an edge
                 // has not passed yet and those it has left, in the same way.
                 int64_t inFirst = first, inLast = last;
-                for (int i = 0; i < 3; ++i) {
-                    const int64_t step = t.a[i] * 256, reach = e[i] + rs.least[i];
-                    if (step > 0 && reach < 0) inFirst = std::max(inFirst, first + Quotient(-reach + step - 1, step));
-                    if (step < 0) inLast = reach < 0 ? inFirst - 1 : std::min(inLast, first + Quotient(reach, -step));
-                    if (step == 0 && reach < 0) inLast = inFirst - 1;
-                }
+                KeepReached(t, e, rs.least, first, &inFirst, &inLast);
                 if (full != 0 && inLast - inFirst >= 1) {
                     int64_t at[3];
                     for (int i = 0; i < 3; ++i) at[i] = e[i] + t.a[i] * 256 * (inFirst - first);
