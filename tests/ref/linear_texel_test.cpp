@@ -117,6 +117,80 @@ TEST(LinearTexel, GivesTheExactTexelOrDeclines) {
     EXPECT_LT(ties.accepted, ties.inside);
 }
 
+// Walks rows of pixel centres through the triangle and checks that every pixel of
+// each stretch Stretch gives reads that texel on the exact path too.
+void CheckStretches(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::array<double, 3> u,
+                    std::array<double, 3> v, uint32_t width, uint32_t height, Tally* tally, uint64_t* shared) {
+    int64_t area2 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area2 == 0) return;
+    if (area2 < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+        std::swap(u[1], u[2]);
+        std::swap(v[1], v[2]);
+        area2 = -area2;
+    }
+    const std::array<double, 3> q{1, 1, 1};
+    const SetupTriangle t = MakeSetupTriangle(x, y, {nullptr, nullptr, nullptr}, nullptr, area2);
+    const LinearTexel linear(q, area2, t.c, u, v, width, height);
+    ASSERT_TRUE(linear.usable());
+    const int64_t step[3] = {t.a[0] * 256, t.a[1] * 256, t.a[2] * 256};
+    double du, dv;
+    linear.Steps(step, &du, &dv);
+    const int64_t x0 = std::min({x[0], x[1], x[2]}) / 256 * 256 - 128;
+    const int64_t x1 = std::max({x[0], x[1], x[2]}) + 256;
+    const int64_t y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
+    for (int64_t py = y0 / 256 * 256 - 128; py <= y1; py += 256) {
+        for (int64_t px = x0; px <= x1;) {
+            int64_t e[3] = {t.a[0] * px + t.b[0] * py + t.c[0], t.a[1] * px + t.b[1] * py + t.c[1],
+                            t.a[2] * px + t.b[2] * py + t.c[2]};
+            Texel fast;
+            const int64_t n = linear.Stretch(e, step, du, dv, (x1 - px) / 256, &fast.i, &fast.j);
+            if (n < 0) {
+                px += 256;
+                continue;
+            }
+            for (int64_t k = 0; k <= n; ++k, e[0] += step[0], e[1] += step[1], e[2] += step[2]) {
+                ++tally->accepted;
+                const Texel exact = ExactTexel(t, q, u, v, width, height, e);
+                if (!(fast == exact) && ++tally->wrong < 10)
+                    ADD_FAILURE() << "texel (" << fast.i << ", " << fast.j << ") for (" << exact.i << ", " << exact.j
+                                  << ") at pixel " << k << " of a stretch from (" << px << ", " << py << ")";
+            }
+            *shared += uint64_t(n);
+            px += 256 * (n + 1);
+        }
+    }
+}
+
+TEST(LinearTexel, StretchesReadOneTexel) {
+    std::mt19937_64 rng(11);
+    auto U = [&](uint64_t n) { return int64_t(rng() % n); };
+    auto Real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    Tally tally;
+    uint64_t shared = 0;
+    for (int n = 0; n < 1500 && tally.wrong == 0; ++n) {
+        const uint32_t width = 1u << U(7), height = 1u << U(7);
+        std::array<int64_t, 3> x, y;
+        std::array<double, 3> u, v;
+        // Texels from a fraction of a pixel to tens of pixels wide; half of the
+        // triangles have corners on pixel centres and texel edges on whole
+        // fractions of a pixel, so that centres fall on texel edges.
+        const bool aligned = n % 2 == 0;
+        const double pixelsPerTexel = aligned ? double(1 + U(40)) / double(1 + U(3)) : Real(0.3, 60);
+        for (int i = 0; i < 3; ++i) {
+            x[i] = aligned ? 256 * (U(100) - 10) + 128 : U(100 * 256) - 10 * 256;
+            y[i] = aligned ? 256 * (U(40) - 5) + 128 : U(40 * 256) - 5 * 256;
+            u[i] = float((double(x[i]) / 256 + (aligned ? 0 : Real(-3, 3))) / pixelsPerTexel / width);
+            v[i] = float((double(y[i]) / 256 + (aligned ? 0 : Real(-3, 3))) / pixelsPerTexel / height);
+        }
+        CheckStretches(x, y, u, v, width, height, &tally, &shared);
+    }
+    EXPECT_EQ(tally.wrong, 0u);
+    // Magnified texels are shared by many pixels of a row.
+    EXPECT_GT(shared, tally.accepted / 2);
+}
+
 TEST(LinearTexel, DeclinesTrianglesItCannotDecide) {
     const std::array<int64_t, 3> x{0, 2560, 0}, y{0, 0, 2560};
     const int64_t area2 = 2560 * 2560;

@@ -13,6 +13,7 @@
 // outside the triangle, At() declines and the caller works the exact value out.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -55,6 +56,51 @@ public:
 
     // The texel (*i, *j) at edge values e when it is certain; false otherwise.
     bool At(const int64_t e[3], int64_t* i, int64_t* j) const {
+        double u, v;
+        return At(e, i, j, &u, &v);
+    }
+
+    // The change of the cheap texel coordinates from one pixel to the next along a
+    // row whose edge values move by `step`.
+    void Steps(const int64_t step[3], double* du, double* dv) const {
+        const double s0 = double(step[0]), s1 = double(step[1]), s2 = double(step[2]);
+        *du = (s0 * tu_[0] + s1 * tu_[1] + s2 * tu_[2]) * invArea_;
+        *dv = (s0 * tv_[0] + s1 * tv_[1] + s2 * tv_[2]) * invArea_;
+    }
+
+    // Along such a row (du, dv from Steps): -1 when At declines the pixel at edge
+    // values e; otherwise its texel (*i, *j) and a count n <= limit of the pixels
+    // after it that read the same texel.
+    //
+    // The true coordinates are affine along the row, so between two points of the
+    // closed triangle whose cheap values lie in one texel, farther than the margin
+    // from its edges, the true values lie in it too by the margin less one error,
+    // and the exact values by the margin less two: the texel is the same at every
+    // pixel between. The count is predicted from the cheap values' distance to the
+    // texel's edges and kept only once At says the same of the pixel n ahead.
+    int64_t Stretch(const int64_t e[3], const int64_t step[3], double du, double dv, int64_t limit, int64_t* i,
+                    int64_t* j) const {
+        double u, v;
+        if (!At(e, i, j, &u, &v)) return -1;
+        if (limit <= 0) return 0;
+        double room = double(limit);
+        const double fu = double(*i), fv = double(*j);
+        if (du > 0) room = std::min(room, (fu + 1 - marginU_ - u) / du);
+        if (du < 0) room = std::min(room, (u - fu - marginU_) / -du);
+        if (dv > 0) room = std::min(room, (fv + 1 - marginV_ - v) / dv);
+        if (dv < 0) room = std::min(room, (v - fv - marginV_) / -dv);
+        // A prediction that falls just past an edge is halved until At agrees.
+        for (int64_t n = room >= 1 ? int64_t(room) : 0; n > 0; n /= 2) {
+            const int64_t ahead[3] = {e[0] + step[0] * n, e[1] + step[1] * n, e[2] + step[2] * n};
+            int64_t ai, aj;
+            double au, av;
+            if (At(ahead, &ai, &aj, &au, &av) && ai == *i && aj == *j) return n;
+        }
+        return 0;
+    }
+
+private:
+    bool At(const int64_t e[3], int64_t* i, int64_t* j, double* pu, double* pv) const {
         if ((e[0] | e[1] | e[2]) < 0) return false;
         const double e0 = double(e[0]), e1 = double(e[1]), e2 = double(e[2]);
         const double u = (e0 * tu_[0] + e1 * tu_[1] + e2 * tu_[2]) * invArea_;
@@ -65,10 +111,11 @@ public:
             return false;
         *i = iu;
         *j = iv;
+        *pu = u;
+        *pv = v;
         return true;
     }
 
-private:
     bool usable_ = false;
     std::array<double, 3> tu_{}, tv_{};
     double invArea_ = 0;

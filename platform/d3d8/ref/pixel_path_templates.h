@@ -134,20 +134,25 @@ struct OneStageShader {
         }
     };
 
+    // The colour of a pixel of a triangle with `linearPixels` that reads texel
+    // (i, j), and whether it passes the alpha test: the same for every such pixel.
+    [[gnu::always_inline, gnu::flatten]] static bool ShadeTexel(const DrawSetup& s, const Triangle& tri, int64_t i,
+                                                                int64_t j, Colour* c) {
+        StageInputs in;
+        in.factor = s.factor;
+        if constexpr (kReadsDiffuse) in.diffuse = tri.diffuse;
+        const Colour texel = sampler_detail::Fetch(Format, s.textures[0], s.samplers[0], i, j);
+        in.texture = &texel;
+        *c = RunStages(&Stage, 1, in);
+        return !s.alphaTest || PassesAlphaTest(s.alphaFunc, c->a, s.alphaRef);
+    }
+
     static bool Shade(const DrawSetup& s, const PixelDraw&, const Triangle& tri, const SetupTriangle& t,
                       const int64_t* centre, Colour* c) {
         if (!tri.point) return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
         using namespace shading_detail;
         int64_t i, j;
-        if (tri.linearPixels && tri.linear.At(centre, &i, &j)) {
-            StageInputs in;
-            in.factor = s.factor;
-            if constexpr (kReadsDiffuse) in.diffuse = tri.diffuse;
-            const Colour texel = sampler_detail::Fetch(Format, s.textures[0], s.samplers[0], i, j);
-            in.texture = &texel;
-            *c = RunStages(&Stage, 1, in);
-            return !s.alphaTest || PassesAlphaTest(s.alphaFunc, c->a, s.alphaRef);
-        }
+        if (tri.linearPixels && tri.linear.At(centre, &i, &j)) return ShadeTexel(s, tri, i, j, c);
         const double e[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
         const PixelWeights w = WeightsOf(tri.q, tri.area, e);
         StageInputs in;
@@ -208,11 +213,17 @@ public:
         // same value for every pixel of the run.
         if constexpr (std::is_same_v<Shader, ConstantShader> && Merger::kIgnoresTarget) {
             if (!byPixel_ || mask == every_) {
-                FillRun(x0, x1, y, mask);
+                FillRun(x0, x1, y, mask, Merger::Merge(s_.merge, d_.constant, Colour{}, uint32_t(x0), uint32_t(y)));
                 return;
             }
         }
         int64_t e[3] = {centre[0], centre[1], centre[2]};
+        if constexpr (requires { &Shader::ShadeTexel; }) {
+            if (tri_.linearPixels) {
+                LinearRun(t, x0, x1, y, e, mask);
+                return;
+            }
+        }
         for (int32_t x = x0; x <= x1; ++x, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256)
             Fragment(t, x, y, e, mask);
     }
@@ -221,6 +232,50 @@ public:
                                    uint32_t mask) {
         Colour colour;
         if (!Shader::Shade(s_, d_, tri_, t, centre, &colour)) return;
+        Put(colour, x, y, mask);
+    }
+
+private:
+    // A run of a triangle whose texels the linear shortcut finds. Where a texel is
+    // magnified over several pixels of the row, a stretch of pixels that read the
+    // same texel has one colour and is shaded once. A pixel the shortcut declines
+    // is shaded in full.
+    void LinearRun(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, int64_t e[3], uint32_t mask) {
+        const int64_t step[3] = {t.a[0] * 256, t.a[1] * 256, t.a[2] * 256};
+        double du, dv;
+        tri_.linear.Steps(step, &du, &dv);
+        if (!(std::fabs(du) < 0.5 && std::fabs(dv) < 0.5)) {
+            // Texels change every pixel or two: nothing to share.
+            for (int32_t x = x0; x <= x1; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2])
+                Fragment(t, x, y, e, mask);
+            return;
+        }
+        // A merge that ignores the target gives every pixel of a stretch one value.
+        const bool fill = Merger::kIgnoresTarget && (!byPixel_ || mask == every_);
+        for (int32_t x = x0; x <= x1;) {
+            int64_t i, j;
+            const int64_t n = tri_.linear.Stretch(e, step, du, dv, x1 - x, &i, &j);
+            if (n < 0) {
+                Fragment(t, x, y, e, mask);
+            } else {
+                Colour colour;
+                if (Shader::ShadeTexel(s_, tri_, i, j, &colour)) {
+                    if (fill) {
+                        FillRun(x, x + int32_t(n), y, mask,
+                                Merger::Merge(s_.merge, colour, Colour{}, uint32_t(x), uint32_t(y)));
+                    } else {
+                        for (int32_t k = 0; k <= n; ++k) Put(colour, x + k, y, mask);
+                    }
+                }
+            }
+            const int64_t done = n < 0 ? 1 : n + 1;
+            x += int32_t(done);
+            for (int k = 0; k < 3; ++k) e[k] += step[k] * done;
+        }
+    }
+
+    // Merges a shaded colour into the samples of `mask` of pixel (x, y).
+    void Put(Colour colour, int32_t x, int32_t y, uint32_t mask) {
         if (byPixel_ && MergeByColour(colour, size_t(y) * target_->width + uint32_t(x), x, y, mask)) return;
         Colour* samples = target_->Pixel(uint32_t(x), uint32_t(y));
         for (; mask != 0; mask &= mask - 1) {
@@ -229,12 +284,16 @@ public:
         }
     }
 
-private:
-    // Pixels [x0, x1] of row y take colour c, which does not depend on the target.
-    void FillRun(int32_t x0, int32_t x1, int32_t y, uint32_t mask) {
-        const Colour c = Merger::Merge(s_.merge, d_.constant, Colour{}, uint32_t(x0), uint32_t(y));
+    // Pixels [x0, x1] of row y take the merged colour c, which does not depend on
+    // the target.
+    void FillRun(int32_t x0, int32_t x1, int32_t y, uint32_t mask, Colour c) {
         const size_t row = size_t(y) * target_->width;
         const uint32_t count = target_->samples;
+        if (!byPixel_ && mask == every_) {
+            // Every sample of every pixel of the run: one stretch of the samples.
+            FillColours(&target_->data[(row + uint32_t(x0)) * count], size_t(x1 - x0 + 1) * count, c);
+            return;
+        }
         for (int32_t x = x0; x <= x1; ++x) {
             const size_t p = row + uint32_t(x);
             if (byPixel_ && target_->otherMask[p] != kSplitPixel) {

@@ -9,7 +9,7 @@ namespace {
 void Fill(RenderTarget* target, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Colour value) {
     for (uint32_t y = y0; y < y1; ++y) {
         Colour* row = target->Pixel(x0, y);
-        std::fill(row, row + size_t(x1 - x0) * target->samples, value);
+        FillColours(row, size_t(x1 - x0) * target->samples, value);
     }
 }
 
@@ -57,7 +57,7 @@ bool KeepTileByPixel(RenderTarget* target, uint32_t tx, uint32_t ty) {
     const uint32_t x1 = std::min(x0 + kTargetTile, target->width), y1 = std::min(y0 + kTargetTile, target->height);
     for (uint32_t y = y0; y < y1; ++y) {
         const size_t row = size_t(y) * target->width;
-        std::fill(target->pixelColour.begin() + row + x0, target->pixelColour.begin() + row + x1, target->fill[tile]);
+        FillColours(&target->pixelColour[row + x0], x1 - x0, target->fill[tile]);
         std::fill(target->otherMask.begin() + row + x0, target->otherMask.begin() + row + x1, uint16_t(0));
     }
     return true;

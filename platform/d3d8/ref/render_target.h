@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -62,6 +63,17 @@ struct RenderTarget {
 
     size_t TileIndex(uint32_t x, uint32_t y) const { return size_t(y / kTargetTile) * tilesX + x / kTargetTile; }
 };
+
+// Writes c into n colours from `at`. (Written as whole 32-bit values, which the
+// compiler turns into wide stores; a fill of the four-byte struct is stored a
+// channel at a time.)
+inline void FillColours(Colour* at, size_t n, Colour c) {
+    static_assert(sizeof(Colour) == 4);
+    uint32_t value;
+    std::memcpy(&value, &c, sizeof value);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(at);
+    for (size_t k = 0; k < n; ++k) std::memcpy(bytes + 4 * k, &value, sizeof value);
+}
 
 // Allocates a target of the given size and format; samples 0 means one sample.
 // Its contents start black (alpha 0 where the format has alpha).
