@@ -105,6 +105,10 @@ public:
     // for pixel; a fullscreen one scales it by the largest whole factor that fits its
     // monitor, centred on black.
     virtual void Present(HWND window, const Image& image) = 0;
+    // Present, free to take the image's pixels and leave *image holding others of
+    // no particular size or content: for a caller that writes every pixel before it
+    // presents again, it saves a copy of the picture.
+    virtual void PresentTaking(HWND window, Image* image) { Present(window, *image); }
     // The last image presented into the window, as presented; false when none.
     virtual bool LastPresented(HWND window, Image* image) const = 0;
 

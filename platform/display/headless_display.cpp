@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <utility>
 
 #include "platform/win/user.h"
 
@@ -114,6 +115,14 @@ void HeadlessDisplay::Present(HWND window, const Image& image) {
     presented_[window] = image;
     ++presentCounts_[window];
     if (presentObserver_) presentObserver_(window, image);
+}
+
+void HeadlessDisplay::PresentTaking(HWND window, Image* image) {
+    if (!windows_.count(window)) return;
+    Image& kept = presented_[window];
+    std::swap(kept, *image);
+    ++presentCounts_[window];
+    if (presentObserver_) presentObserver_(window, kept);
 }
 
 bool HeadlessDisplay::LastPresented(HWND window, Image* image) const {

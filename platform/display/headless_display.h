@@ -138,6 +138,7 @@ public:
     void WindowChanged(HWND window, const WindowState& state) override;
     void WindowDestroyed(HWND window) override;
     void Present(HWND window, const Image& image) override;
+    void PresentTaking(HWND window, Image* image) override;
     bool LastPresented(HWND window, Image* image) const override;
     bool PumpEvents(bool wait) override;
     void Wake() override;

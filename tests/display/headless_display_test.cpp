@@ -225,6 +225,18 @@ TEST(HeadlessPresent, KeepsTheLastImageOfKnownWindowsOnly) {
     EXPECT_EQ(image.width, 2u);
     EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0x000000FFu, 0x00FFFFFFu}));
     EXPECT_EQ(d.PresentCount(w), 2u);
+    // Presenting by taking the pixels keeps the new picture, whatever the caller is
+    // left with, and the caller's next picture replaces it in turn.
+    Image frame{1, 2, {0x00123456u, 0x00654321u}};
+    d.PresentTaking(w, &frame);
+    frame = Image{1, 1, {0x00ABCDEFu}};
+    ASSERT_TRUE(d.LastPresented(w, &image));
+    EXPECT_EQ(image.height, 2u);
+    EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0x00123456u, 0x00654321u}));
+    d.PresentTaking(w, &frame);
+    ASSERT_TRUE(d.LastPresented(w, &image));
+    EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0x00ABCDEFu}));
+    EXPECT_EQ(d.PresentCount(w), 4u);
     HWND stranger = reinterpret_cast<HWND>(0x5555);
     d.Present(stranger, image);
     EXPECT_FALSE(d.LastPresented(stranger, &image));

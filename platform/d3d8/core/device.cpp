@@ -169,7 +169,8 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     const HWND window = destWindow ? destWindow : DeviceWindow();
     if (!window) return D3D_OK;  // a device without a window presents nowhere
     backend_->Resolve(&presented_);
-    services_.Present(window, presented_);
+    // Every Resolve writes the whole picture, so the display may keep these pixels.
+    services_.PresentTaking(window, &presented_);
     return D3D_OK;
 }
 

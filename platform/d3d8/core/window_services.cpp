@@ -55,6 +55,9 @@ public:
         return true;
     }
     void Present(HWND window, const display::Image& image) override { display::Current().Present(window, image); }
+    void PresentTaking(HWND window, display::Image* image) override {
+        display::Current().PresentTaking(window, image);
+    }
     bool DesktopMode(UINT adapter, D3DDISPLAYMODE* mode) override {
         display::Display& d = display::Current();
         if (adapter >= d.MonitorCount()) return false;

@@ -26,6 +26,9 @@ public:
     // False when the window does not exist.
     virtual bool ClientSize(HWND window, uint32_t* width, uint32_t* height) = 0;
     virtual void Present(HWND window, const display::Image& image) = 0;
+    // Present, free to take the image's pixels and leave *image holding others of
+    // no particular size or content.
+    virtual void PresentTaking(HWND window, display::Image* image) { Present(window, *image); }
     // False when the adapter has no monitor.
     virtual bool DesktopMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
 

@@ -99,6 +99,7 @@ public:
     void WindowChanged(HWND window, const WindowState& state) override;
     void WindowDestroyed(HWND window) override;
     void Present(HWND window, const Image& image) override;
+    void PresentTaking(HWND window, Image* image) override;
     bool LastPresented(HWND window, Image* image) const override;
     bool PumpEvents(bool wait) override;
     void Wake() override;
@@ -124,6 +125,8 @@ public:
     void SyncDialog(DialogView* view);
 
 private:
+    // Copies the window's last image into its surface and asks for a draw.
+    void ShowLastImage(NativeWindow* w);
     GdkMonitor* MonitorByIndex(uint32_t index) const;
     void Apply(NativeWindow* w, const WindowState& previous, bool created);
     GtkWindow* ParentFor(HWND owner) const;

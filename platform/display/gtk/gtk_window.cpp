@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/display/gtk/gtk_display.h"
 #include "platform/resources.h"
@@ -234,6 +235,19 @@ void GtkDisplay::Present(HWND window, const Image& image) {
     if (!w || !w->area) return;
     if (image.pixels.size() < static_cast<size_t>(image.width) * image.height) return;
     w->lastImage = image;
+    ShowLastImage(w);
+}
+
+void GtkDisplay::PresentTaking(HWND window, Image* taken) {
+    NativeWindow* w = Find(window);
+    if (!w || !w->area) return;
+    if (taken->pixels.size() < static_cast<size_t>(taken->width) * taken->height) return;
+    std::swap(w->lastImage, *taken);
+    ShowLastImage(w);
+}
+
+void GtkDisplay::ShowLastImage(NativeWindow* w) {
+    const Image& image = w->lastImage;
     w->hasImage = true;
     int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
     if (w->image && (cairo_image_surface_get_width(w->image) != width ||
