@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "platform/d3d8/ref/linear_texel.h"
@@ -95,6 +96,12 @@ struct OneStageShader {
         LinearTexel linear;
         bool linearPixels = false;
         Colour diffuse = shading_detail::kWhite;
+        // The last texel value ShadeTexel shaded and what it gave: text and the
+        // texture quads read long stretches of one value. (A triangle is drawn by
+        // one thread.)
+        mutable uint32_t lastRaw = 0;
+        mutable bool remembered = false, lastPasses = false;
+        mutable Colour lastColour;
 
         Triangle(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t)
             : point(PointSampled(s)), area(double(t.area2)), tex(TexAttr(s.texCoordSet[0])), linear(Linear(s, t, point)) {
@@ -138,10 +145,35 @@ struct OneStageShader {
     // (i, j), and whether it passes the alpha test: the same for every such pixel.
     [[gnu::always_inline, gnu::flatten]] static bool ShadeTexel(const DrawSetup& s, const Triangle& tri, int64_t i,
                                                                 int64_t j, Colour* c) {
+        // As sampler_detail::Fetch, with the texel's bits compared with the last.
+        const TextureView& tex = s.textures[0];
+        const SamplerState& sampler = s.samplers[0];
+        const int64_t x = sampler_detail::Address(i, tex.width, sampler.addressU);
+        const int64_t y = sampler_detail::Address(j, tex.height, sampler.addressV);
+        if (x < 0 || y < 0) return ShadeTexelColour(s, tri, sampler.border, c);
+        const uint8_t* at = tex.bits + size_t(y) * tex.pitch + size_t(x) * kTexelBytes;
+        uint32_t raw = 0;
+        std::memcpy(&raw, at, kTexelBytes);
+        if (tri.remembered && raw == tri.lastRaw) {
+            *c = tri.lastColour;
+            return tri.lastPasses;
+        }
+        const bool passes = ShadeTexelColour(s, tri, DecodeTexel(Format, at), c);
+        tri.lastRaw = raw;
+        tri.lastColour = *c;
+        tri.lastPasses = passes;
+        tri.remembered = true;
+        return passes;
+    }
+
+    static constexpr uint32_t kTexelBytes = Format == D3DFMT_A8R8G8B8 ? 4 : 2;
+    static_assert(Format == D3DFMT_A8R8G8B8 || Format == D3DFMT_A4R4G4B4);
+
+    // The stage and the alpha test on a texel.
+    static bool ShadeTexelColour(const DrawSetup& s, const Triangle& tri, Colour texel, Colour* c) {
         StageInputs in;
         in.factor = s.factor;
         if constexpr (kReadsDiffuse) in.diffuse = tri.diffuse;
-        const Colour texel = sampler_detail::Fetch(Format, s.textures[0], s.samplers[0], i, j);
         in.texture = &texel;
         *c = RunStages(&Stage, 1, in);
         return !s.alphaTest || PassesAlphaTest(s.alphaFunc, c->a, s.alphaRef);
