@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -163,7 +164,7 @@ void CheckStretches(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::arr
     }
 }
 
-TEST(LinearTexel, StretchesReadOneTexel) {
+TEST(LinearTexel, StretchesGiveTheExactTexels) {
     std::mt19937_64 rng(11);
     auto U = [&](uint64_t n) { return int64_t(rng() % n); };
     auto Real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -177,18 +178,24 @@ TEST(LinearTexel, StretchesReadOneTexel) {
         // triangles have corners on pixel centres and texel edges on whole
         // fractions of a pixel, so that centres fall on texel edges.
         const bool aligned = n % 2 == 0;
-        const double pixelsPerTexel = aligned ? double(1 + U(40)) / double(1 + U(3)) : Real(0.3, 60);
+        // A third of them have one, two or three texels to a pixel, as text has:
+        // stretches are then a pixel long, and must still be right.
+        const double pixelsPerTexel = n % 3 == 0 ? 1.0 / double(1 + U(3))
+                                      : aligned  ? double(1 + U(40)) / double(1 + U(3))
+                                                 : Real(0.3, 60);
+        // Coordinates that grow or fall along the row and down the columns.
+        const double su = U(2) ? 1 : -1, sv = U(2) ? 1 : -1;
         for (int i = 0; i < 3; ++i) {
             x[i] = aligned ? 256 * (U(100) - 10) + 128 : U(100 * 256) - 10 * 256;
             y[i] = aligned ? 256 * (U(40) - 5) + 128 : U(40 * 256) - 5 * 256;
-            u[i] = float((double(x[i]) / 256 + (aligned ? 0 : Real(-3, 3))) / pixelsPerTexel / width);
-            v[i] = float((double(y[i]) / 256 + (aligned ? 0 : Real(-3, 3))) / pixelsPerTexel / height);
+            u[i] = float((su * double(x[i]) / 256 + (aligned ? 0 : Real(-3, 3))) / pixelsPerTexel / width);
+            v[i] = float((sv * double(y[i]) / 256 + (aligned ? 0 : Real(-3, 3))) / pixelsPerTexel / height);
         }
         CheckStretches(x, y, u, v, width, height, &tally, &shared);
     }
     EXPECT_EQ(tally.wrong, 0u);
     // Magnified texels are shared by many pixels of a row.
-    EXPECT_GT(shared, tally.accepted / 2);
+    EXPECT_GT(shared, tally.accepted / 3);
 }
 
 TEST(LinearTexel, DeclinesTrianglesItCannotDecide) {
