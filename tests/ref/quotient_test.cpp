@@ -38,5 +38,27 @@ TEST(RowQuotient, IsTheIntegerQuotient) {
     }
 }
 
+// The floor of the quotient, for numerators of either sign, and the walk that steps
+// it from row to row: after any number of rows it is the quotient worked out anew.
+TEST(RowQuotient, WalkedDownTheRowsStaysTheFloorOfTheQuotient) {
+    using platform::d3d8::ref::tile_rasterizer_detail::EdgeWalk;
+    using platform::d3d8::ref::tile_rasterizer_detail::FloorQuotient;
+    auto Floor = [](int64_t n, int64_t d) { return n / d - (n % d != 0 && n < 0); };
+    for (const int64_t n : {int64_t(-7), int64_t(-6), int64_t(-1), int64_t(0), int64_t(5), int64_t(-(int64_t(1) << 53))})
+        EXPECT_EQ(FloorQuotient(n, 3), Floor(n, 3)) << n;
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        // Edge steps and row steps as the rasterizer meets them: multiples of 256
+        // snapped units, of either sign, from tiny triangles to the largest.
+        const int64_t d = 256 * (1 + int64_t(rng() >> (24 + rng() % 40)));
+        const int64_t perRow = 256 * (int64_t(rng() >> (24 + rng() % 40)) - int64_t(rng() >> (24 + rng() % 40)));
+        int64_t n = int64_t(rng() >> (20 + rng() % 40)) - int64_t(rng() >> (20 + rng() % 40));
+        EdgeWalk walk;
+        walk.Start(n, d, perRow);
+        for (int row = 0; row < 40; ++row, n += perRow, walk.Step())
+            ASSERT_EQ(walk.q, Floor(n, d)) << n << " / " << d << " at row " << row << ", " << perRow << " a row";
+    }
+}
+
 }  // namespace
 }  // namespace reftest

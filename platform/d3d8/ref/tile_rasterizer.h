@@ -118,19 +118,34 @@ inline uint32_t SamplesIn(int64_t e, const std::array<int64_t, 16>& d, uint32_t 
 #endif
 }
 
-// Narrows the row's pixels [*first, *last] to those where every edge's value plus
-// its `bound` is not negative, e holding the values at pixel `base`'s centre: along
-// the row each edge's value moves by a constant step, so the pixels an edge
-// excludes are one end of the row.
-inline void KeepReached(const SetupTriangle& t, const int64_t e[3], const std::array<int64_t, 3>& bound, int64_t base,
-                        int64_t* first, int64_t* last) {
-    for (int i = 0; i < 3; ++i) {
-        const int64_t step = t.a[i] * 256, reach = e[i] + bound[i];
-        if (step > 0 && reach < 0) *first = std::max(*first, base + Quotient(-reach + step - 1, step));
-        if (step < 0) *last = reach < 0 ? *first - 1 : std::min(*last, base + Quotient(reach, -step));
-        if (step == 0 && reach < 0) *last = *first - 1;
+// floor(n / d) for d > 0 and any n, by the same means as Quotient.
+inline int64_t FloorQuotient(int64_t n, int64_t d) { return n >= 0 ? Quotient(n, d) : -Quotient(-n + d - 1, d); }
+
+// floor((e + bound) / |step|) for one edge, where e is its value at the centre of
+// the rectangle's first pixel of a row, stepped from one row to the next without
+// dividing: e moves by the same amount every row, so the quotient moves by that
+// amount's quotient and one more whenever the remainders add up to the divisor.
+struct EdgeWalk {
+    int64_t q = 0, r = 0;    // the quotient and the remainder, 0 <= r < d
+    int64_t dq = 0, dr = 0;  // what a row adds to them
+    int64_t d = 1;
+
+    void Start(int64_t n, int64_t divisor, int64_t perRow) {
+        d = divisor;
+        q = FloorQuotient(n, d);
+        r = n - q * d;
+        dq = FloorQuotient(perRow, d);
+        dr = perRow - dq * d;
     }
-}
+    void Step() {
+        q += dq;
+        r += dr;
+        if (r >= d) {
+            r -= d;
+            ++q;
+        }
+    }
+};
 
 // Pixels [first, last] of row py, one at a time, where e holds the edge values at
 // pixel first's centre and [y0, y1] is the part of the box the row's samples reach.
@@ -211,7 +226,39 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     uint32_t full = p.count >= 32 ? ~0u : (1u << p.count) - 1;
     if (p.centreOnly) full = p.allSamples;
     if (p.masked) full &= p.sampleMask;
+    // For a large triangle, each edge's floor((e + bound) / |step|) at the row's
+    // first pixel, for the bounds `most` (a pixel some sample may reach) and
+    // `least` (every sample in), walked down the rows.
+    std::array<EdgeWalk, 3> reached, inside;
+    if (rs.large) {
+        for (int i = 0; i < 3; ++i) {
+            const int64_t step = t.a[i] * 256, e = t.a[i] * r.x0 * 256 + t.b[i] * r.y0 * 256 + t.c[i];
+            if (step == 0) continue;
+            const int64_t d = step > 0 ? step : -step;
+            reached[i].Start(e + rs.most[i], d, t.b[i] * 256);
+            inside[i].Start(e + rs.least[i], d, t.b[i] * 256);
+        }
+    }
+    // The row's pixels [*first, *last] narrowed to those where every edge's value
+    // plus its bound is not negative: along the row each edge's value moves by a
+    // constant step, so the pixels an edge excludes are one end of the row.
+    auto keep = [&](const std::array<EdgeWalk, 3>& walk, const int64_t e[3], const std::array<int64_t, 3>& bound,
+                    int64_t* first, int64_t* last) {
+        for (int i = 0; i < 3; ++i) {
+            const int64_t step = t.a[i];
+            if (step > 0) *first = std::max(*first, r.x0 - walk[i].q);
+            if (step < 0) *last = std::min(*last, r.x0 + walk[i].q);
+            if (step == 0 && e[i] + bound[i] < 0) *last = *first - 1;
+        }
+    };
     for (int64_t py = r.y0; py <= r.y1; ++py) {
+        if (rs.large && py > r.y0) {
+            for (int i = 0; i < 3; ++i) {
+                if (t.a[i] == 0) continue;
+                reached[i].Step();
+                inside[i].Step();
+            }
+        }
         // The part of the box this row's samples can reach.
         const int64_t y0 = std::max(rs.yMin, py * 256 + p.minOy), y1 = std::min(rs.yMax, py * 256 + p.maxOy);
         if (y0 > y1) continue;
@@ -219,18 +266,18 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
         for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * py * 256 + t.c[i];
         int64_t first = r.x0, last = r.x1;
         if (rs.large) {
-            // The pixels of the row where no edge is past every sample: along the
-            // row each edge's value moves by a constant step, so the pixels it leaves
-            // are one end of the row. The others fail the first test in Pixels.
-            KeepReached(t, e, rs.most, r.x0, &first, &last);
+            // The pixels of the row where no edge is past every sample. The others
+            // fail the first test in Pixels.
+            keep(reached, e, rs.most, &first, &last);
             if (first > last) continue;
+            const int64_t e0[3] = {e[0], e[1], e[2]};
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
             // A row of a few pixels is not worth looking for a run in.
             if (last - first >= 3) {
                 // The run of pixels with every sample in lies between those an edge
                 // has not passed yet and those it has left, in the same way.
                 int64_t inFirst = first, inLast = last;
-                KeepReached(t, e, rs.least, first, &inFirst, &inLast);
+                keep(inside, e0, rs.least, &inFirst, &inLast);
                 if (full != 0 && inLast - inFirst >= 1) {
                     int64_t at[3];
                     for (int i = 0; i < 3; ++i) at[i] = e[i] + t.a[i] * 256 * (inFirst - first);
