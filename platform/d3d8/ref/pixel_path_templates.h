@@ -146,12 +146,8 @@ struct OneStageShader {
     [[gnu::always_inline, gnu::flatten]] static bool ShadeTexel(const DrawSetup& s, const Triangle& tri, int64_t i,
                                                                 int64_t j, Colour* c) {
         // As sampler_detail::Fetch, with the texel's bits compared with the last.
-        const TextureView& tex = s.textures[0];
-        const SamplerState& sampler = s.samplers[0];
-        const int64_t x = sampler_detail::Address(i, tex.width, sampler.addressU);
-        const int64_t y = sampler_detail::Address(j, tex.height, sampler.addressV);
-        if (x < 0 || y < 0) return ShadeTexelColour(s, tri, sampler.border, c);
-        const uint8_t* at = tex.bits + size_t(y) * tex.pitch + size_t(x) * kTexelBytes;
+        const uint8_t* at = sampler_detail::TexelBytes(s.textures[0], s.samplers[0], i, j);
+        if (at == nullptr) return ShadeTexelColour(s, tri, s.samplers[0].border, c);
         uint32_t raw = 0;
         std::memcpy(&raw, at, kTexelBytes);
         if (tri.remembered && raw == tri.lastRaw) {

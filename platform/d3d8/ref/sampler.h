@@ -85,11 +85,17 @@ inline int64_t Floor(double t) {
     return double(r) > t ? r - 1 : r;
 }
 
-inline Colour Fetch(D3DFORMAT format, const TextureView& tex, const SamplerState& state, int64_t i, int64_t j) {
+// The bytes of texel (i, j) after addressing; null for the border.
+inline const uint8_t* TexelBytes(const TextureView& tex, const SamplerState& state, int64_t i, int64_t j) {
     const int64_t x = Address(i, tex.width, state.addressU);
     const int64_t y = Address(j, tex.height, state.addressV);
-    if (x < 0 || y < 0) return state.border;
-    return DecodeTexel(format, tex.bits + size_t(y) * tex.pitch + size_t(x) * tex.texelBytes);
+    if (x < 0 || y < 0) return nullptr;
+    return tex.bits + size_t(y) * tex.pitch + size_t(x) * tex.texelBytes;
+}
+
+inline Colour Fetch(D3DFORMAT format, const TextureView& tex, const SamplerState& state, int64_t i, int64_t j) {
+    const uint8_t* at = TexelBytes(tex, state, i, j);
+    return at ? DecodeTexel(format, at) : state.border;
 }
 
 inline uint8_t Blend4(uint8_t c00, uint8_t c10, uint8_t c01, uint8_t c11, double fu, double fv) {

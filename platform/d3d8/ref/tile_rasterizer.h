@@ -242,13 +242,14 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     // The row's pixels [*first, *last] narrowed to those where every edge's value
     // plus its bound is not negative: along the row each edge's value moves by a
     // constant step, so the pixels an edge excludes are one end of the row.
+    // (An edge that does not move along the row, the only one whose value e is
+    // read, has that value at every pixel of it.)
     auto keep = [&](const std::array<EdgeWalk, 3>& walk, const int64_t e[3], const std::array<int64_t, 3>& bound,
                     int64_t* first, int64_t* last) {
         for (int i = 0; i < 3; ++i) {
-            const int64_t step = t.a[i];
-            if (step > 0) *first = std::max(*first, r.x0 - walk[i].q);
-            if (step < 0) *last = std::min(*last, r.x0 + walk[i].q);
-            if (step == 0 && e[i] + bound[i] < 0) *last = *first - 1;
+            if (t.a[i] > 0) *first = std::max(*first, r.x0 - walk[i].q);
+            if (t.a[i] < 0) *last = std::min(*last, r.x0 + walk[i].q);
+            if (t.a[i] == 0 && e[i] + bound[i] < 0) *last = *first - 1;
         }
     };
     for (int64_t py = r.y0; py <= r.y1; ++py) {
@@ -270,14 +271,13 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
             // fail the first test in Pixels.
             keep(reached, e, rs.most, &first, &last);
             if (first > last) continue;
-            const int64_t e0[3] = {e[0], e[1], e[2]};
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
             // A row of a few pixels is not worth looking for a run in.
             if (last - first >= 3) {
                 // The run of pixels with every sample in lies between those an edge
                 // has not passed yet and those it has left, in the same way.
                 int64_t inFirst = first, inLast = last;
-                keep(inside, e0, rs.least, &inFirst, &inLast);
+                keep(inside, e, rs.least, &inFirst, &inLast);
                 if (full != 0 && inLast - inFirst >= 1) {
                     int64_t at[3];
                     for (int i = 0; i < 3; ++i) at[i] = e[i] + t.a[i] * 256 * (inFirst - first);
