@@ -88,6 +88,9 @@ public:
 
     void Play(IDirect3DDevice8* device) {
         d_ = device;
+        // Sometimes every vertex has one v: along a row the texels then stay in one row.
+        oneV_ = U(4) == 0;
+        vForAll_ = U(2) ? float(int32_t(U(257)) - 64) / 64 : float(Real(-2, 3));
         MakeTextures();
         ASSERT_EQ(d_->CreateVertexBuffer(kBufferBytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer_), D3D_OK);
         d_->Clear(0, nullptr, D3DCLEAR_TARGET, Bits(), 1, 0);
@@ -137,10 +140,17 @@ private:
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
         const bool extremes = U(2) == 0;
+        // Sometimes most rows hold one texel throughout, as the probe's point texture does.
+        const bool rows = U(3) == 0;
         auto* bytes = static_cast<uint8_t*>(locked.pBits);
-        const UINT rowBytes = desc.Width * (desc.Format == D3DFMT_R5G6B5 || desc.Format == D3DFMT_A4R4G4B4 ? 2 : 4);
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < rowBytes; ++x) bytes[size_t(y) * locked.Pitch + x] = extremes ? (U(2) ? 0xff : 0) : U(256);
+        const UINT texelBytes = desc.Format == D3DFMT_R5G6B5 || desc.Format == D3DFMT_A4R4G4B4 ? 2 : 4;
+        const UINT rowBytes = desc.Width * texelBytes;
+        for (UINT y = 0; y < desc.Height; ++y) {
+            uint8_t* row = bytes + size_t(y) * locked.Pitch;
+            for (UINT x = 0; x < rowBytes; ++x) row[x] = extremes ? (U(2) ? 0xff : 0) : U(256);
+            if (rows && U(4) != 0)
+                for (UINT x = texelBytes; x < rowBytes; ++x) row[x] = row[x % texelBytes];
+        }
         t->UnlockRect(0);
     }
 
@@ -420,6 +430,7 @@ private:
             // Often on a lattice of 1/64: with corners on pixel centres and edges, pixel
             // centres then land exactly on texel edges.
             if (U(3) == 0) uv[0] = float(int32_t(U(257)) - 64) / 64, uv[1] = float(int32_t(U(257)) - 64) / 64;
+            if (oneV_) uv[1] = vForAll_;
             std::memcpy(out + at, uv, 8);
             at += 8;
         }
@@ -522,6 +533,8 @@ private:
     TargetChoice target_{};
     IDirect3DDevice8* d_ = nullptr;
     std::vector<IDirect3DTexture8*> textures_;
+    bool oneV_ = false;
+    float vForAll_ = 0;
     IDirect3DVertexBuffer8* buffer_ = nullptr;
     std::vector<uint8_t> data_;
     bool transformedPerspective_ = false;

@@ -198,6 +198,77 @@ TEST(LinearTexel, StretchesGiveTheExactTexels) {
     EXPECT_GT(shared, tally.accepted / 3);
 }
 
+// Walks rows of pixel centres through the triangle, takes every run between two
+// centres of a row, and checks that when RowOf gives a texel row, every pixel of
+// the run reads that row on the exact path.
+void CheckRows(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::array<double, 3> u, std::array<double, 3> v,
+               uint32_t width, uint32_t height, Tally* tally) {
+    int64_t area2 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area2 == 0) return;
+    if (area2 < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+        std::swap(u[1], u[2]);
+        std::swap(v[1], v[2]);
+        area2 = -area2;
+    }
+    const std::array<double, 3> q{1, 1, 1};
+    const SetupTriangle t = MakeSetupTriangle(x, y, {nullptr, nullptr, nullptr}, nullptr, area2);
+    const LinearTexel linear(q, area2, t.c, u, v, width, height);
+    ASSERT_TRUE(linear.usable());
+    const int64_t step[3] = {t.a[0] * 256, t.a[1] * 256, t.a[2] * 256};
+    const int64_t x0 = std::min({x[0], x[1], x[2]}) / 256 * 256 - 128;
+    const int64_t pixels = (std::max({x[0], x[1], x[2]}) + 256 - x0) / 256;
+    const int64_t y0 = std::min({y[0], y[1], y[2]}), y1 = std::max({y[0], y[1], y[2]});
+    for (int64_t py = y0 / 256 * 256 - 128; py <= y1; py += 256) {
+        for (int64_t a = 0; a < pixels; ++a) {
+            const int64_t e[3] = {t.a[0] * (x0 + 256 * a) + t.b[0] * py + t.c[0],
+                                  t.a[1] * (x0 + 256 * a) + t.b[1] * py + t.c[1],
+                                  t.a[2] * (x0 + 256 * a) + t.b[2] * py + t.c[2]};
+            for (int64_t n = 0; a + n < pixels; ++n) {
+                int64_t j;
+                if (!linear.RowOf(e, step, n, &j)) continue;
+                ++tally->accepted;
+                int64_t at[3] = {e[0], e[1], e[2]};
+                for (int64_t k = 0; k <= n; ++k, at[0] += step[0], at[1] += step[1], at[2] += step[2]) {
+                    const Texel exact = ExactTexel(t, q, u, v, width, height, at);
+                    if (exact.j != j && ++tally->wrong < 10)
+                        ADD_FAILURE() << "row " << j << " for " << exact.j << " at pixel " << k << " of " << n + 1
+                                      << " from (" << x0 + 256 * a << ", " << py << ")";
+                }
+            }
+        }
+    }
+}
+
+TEST(LinearTexel, RowsOfRunsGiveTheExactRow) {
+    std::mt19937_64 rng(13);
+    auto U = [&](uint64_t n) { return int64_t(rng() % n); };
+    auto Real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    Tally tally;
+    for (int n = 0; n < 600 && tally.wrong == 0; ++n) {
+        const uint32_t width = 1u << U(9), height = 1u << U(7);
+        std::array<int64_t, 3> x, y;
+        std::array<double, 3> u, v;
+        // Many texels to a pixel along u, as a texture repeated over the pixels;
+        // v moves little or not at all along a row, and half of the triangles put
+        // row centres on texel row edges.
+        const bool aligned = n % 2 == 0;
+        const double texelsPerPixel = Real(0.5, 300) / width;
+        const double rowsPerPixel = double(1 + U(3)) / double(1 + U(4)) / height;
+        const double slope = U(3) == 0 ? 0 : Real(-0.2, 0.2) / width;
+        for (int i = 0; i < 3; ++i) {
+            x[i] = aligned ? 256 * (U(40) - 5) + 128 : U(40 * 256) - 5 * 256;
+            y[i] = aligned ? 256 * (U(24) - 4) + 128 : U(24 * 256) - 4 * 256;
+            u[i] = float(double(x[i]) / 256 * texelsPerPixel + Real(-2, 2));
+            v[i] = float(double(y[i]) / 256 * rowsPerPixel + double(x[i]) / 256 * slope + (aligned ? 0 : Real(-1, 1)));
+        }
+        CheckRows(x, y, u, v, width, height, &tally);
+    }
+    EXPECT_EQ(tally.wrong, 0u);
+    EXPECT_GT(tally.accepted, 1000u);
+}
+
 TEST(LinearTexel, DeclinesTrianglesItCannotDecide) {
     const std::array<int64_t, 3> x{0, 2560, 0}, y{0, 0, 2560};
     const int64_t area2 = 2560 * 2560;

@@ -99,7 +99,30 @@ public:
         return 0;
     }
 
+    // The texel row *j that the pixels at edge values e and the n after it along the
+    // row (edge values moving by `step`) all read, when it is certain; false
+    // otherwise. As with Stretch: when the centres at both ends lie in the closed
+    // triangle and their cheap v lie in one texel row, farther than the margin from
+    // its edges, the exact v of every pixel between lie in it too, whatever u does.
+    bool RowOf(const int64_t e[3], const int64_t step[3], int64_t n, int64_t* j) const {
+        const int64_t last[3] = {e[0] + step[0] * n, e[1] + step[1] * n, e[2] + step[2] * n};
+        int64_t first = 0, end = 0;
+        if (!RowAt(e, &first) || !RowAt(last, &end) || first != end) return false;
+        *j = first;
+        return true;
+    }
+
 private:
+    bool RowAt(const int64_t e[3], int64_t* j) const {
+        if ((e[0] | e[1] | e[2]) < 0) return false;
+        const double v = (double(e[0]) * tv_[0] + double(e[1]) * tv_[1] + double(e[2]) * tv_[2]) * invArea_;
+        const int64_t iv = sampler_detail::Floor(v);
+        const double fv = double(iv);
+        if (!(v - fv > marginV_ && fv + 1 - v > marginV_)) return false;
+        *j = iv;
+        return true;
+    }
+
     bool At(const int64_t e[3], int64_t* i, int64_t* j, double* pu, double* pv) const {
         if ((e[0] | e[1] | e[2]) < 0) return false;
         const double e0 = double(e[0]), e1 = double(e[1]), e2 = double(e[2]);

@@ -273,13 +273,11 @@ private:
         double du, dv;
         tri_.linear.Steps(step, &du, &dv);
         if (!(std::fabs(du) < 0.5 && std::fabs(dv) < 0.5)) {
-            // Texels change every pixel or two: nothing to share.
-            for (int32_t x = x0; x <= x1; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2])
-                Fragment(t, x, y, e, mask);
+            // Texels change every pixel or two: nothing to share, unless they all
+            // come from a row of one value.
+            ScatteredRun(t, x0, x1, y, e, step, mask);
             return;
         }
-        // A merge that ignores the target gives every pixel of a stretch one value.
-        const bool fill = Merger::kIgnoresTarget && (!byPixel_ || mask == every_);
         for (int32_t x = x0; x <= x1;) {
             int64_t i, j;
             const int64_t n = tri_.linear.Stretch(e, step, du, dv, x1 - x, &i, &j);
@@ -287,19 +285,68 @@ private:
                 Fragment(t, x, y, e, mask);
             } else {
                 Colour colour;
-                if (Shader::ShadeTexel(s_, tri_, i, j, &colour)) {
-                    if (fill) {
-                        FillRun(x, x + int32_t(n), y, mask,
-                                Merger::Merge(s_.merge, colour, Colour{}, uint32_t(x), uint32_t(y)));
-                    } else {
-                        for (int32_t k = 0; k <= n; ++k) Put(colour, x + k, y, mask);
-                    }
-                }
+                if (Shader::ShadeTexel(s_, tri_, i, j, &colour)) PutRun(colour, x, x + int32_t(n), y, mask);
             }
             const int64_t done = n < 0 ? 1 : n + 1;
             x += int32_t(done);
             for (int k = 0; k < 3; ++k) e[k] += step[k] * done;
         }
+    }
+
+    // A run whose texels move by half a texel or more from pixel to pixel (a
+    // texture seen from afar, or repeated many times over the pixels). When every
+    // pixel of it reads texels of one row of the texture, and that row holds one
+    // value throughout, every pixel has the same colour: it is shaded once, and a
+    // colour that fails the alpha test leaves the whole run. The probe's texture
+    // tiles are such: of their rows, only those through the white square vary.
+    // Pixels whose centre lies outside the triangle (where samples of an edge pixel
+    // are covered) are shaded in full.
+    void ScatteredRun(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, int64_t e[3], const int64_t step[3],
+                      uint32_t mask) {
+        auto outside = [](const int64_t* at) { return (at[0] | at[1] | at[2]) < 0; };
+        int32_t x = x0;
+        for (; x <= x1 && outside(e); ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2])
+            Fragment(t, x, y, e, mask);
+        // The last pixel whose centre is inside; the centres between are inside too.
+        int32_t last = x1;
+        int64_t f[3] = {e[0] + step[0] * (x1 - x), e[1] + step[1] * (x1 - x), e[2] + step[2] * (x1 - x)};
+        for (; last > x && outside(f); --last, f[0] -= step[0], f[1] -= step[1], f[2] -= step[2]) {
+        }
+        int64_t j;
+        const uint8_t* row = nullptr;
+        if (last > x && tri_.linear.RowOf(e, step, last - x, &j) && OneValueRow(j, &row)) {
+            Colour colour;
+            if (Shader::ShadeTexel(s_, tri_, 0, j, &colour)) PutRun(colour, x, last, y, mask);
+            const int64_t done = last + 1 - x;
+            x = last + 1;
+            for (int k = 0; k < 3; ++k) e[k] += step[k] * done;
+        }
+        for (; x <= x1; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2]) Fragment(t, x, y, e, mask);
+    }
+
+    // True when every texel the sampler may give for row j (whatever the column)
+    // has one value: the row after addressing holds one value throughout, or the
+    // row is the border's. Only for addressing of the columns that stays within the
+    // row.
+    bool OneValueRow(int64_t j, const uint8_t** row) const {
+        const TextureView& tex = s_.textures[0];
+        const SamplerState& sampler = s_.samplers[0];
+        const int64_t r = sampler_detail::Address(j, tex.height, sampler.addressV);
+        if (r < 0) return true;  // the border colour
+        if (sampler.addressU == D3DTADDRESS_BORDER) return false;
+        *row = tex.bits + size_t(r) * tex.pitch;
+        // Each texel equal to the next.
+        return std::memcmp(*row, *row + tex.texelBytes, size_t(tex.width - 1) * tex.texelBytes) == 0;
+    }
+
+    // Pixels [x0, x1] of row y take colour (the fragments of one texel).
+    void PutRun(Colour colour, int32_t x0, int32_t x1, int32_t y, uint32_t mask) {
+        // A merge that ignores the target gives every pixel one value.
+        if (Merger::kIgnoresTarget && (!byPixel_ || mask == every_)) {
+            FillRun(x0, x1, y, mask, Merger::Merge(s_.merge, colour, Colour{}, uint32_t(x0), uint32_t(y)));
+            return;
+        }
+        for (int32_t x = x0; x <= x1; ++x) Put(colour, x, y, mask);
     }
 
     // Merges a shaded colour into the samples of `mask` of pixel (x, y).

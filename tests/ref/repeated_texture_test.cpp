@@ -1,0 +1,129 @@
+// A point-sampled texture repeated many times over the pixels, as the probe's
+// texture tiles draw theirs: along a row the texels move by several texels per
+// pixel, and most rows of the texture hold one value throughout, so that the fast
+// path shades such a run once. Under every addressing mode of each axis, with and
+// without blending and multisampling, the fast path must leave what the scalar
+// path leaves in every sample.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/ref/raster_settings.h"
+#include "ref_fixture.h"
+#include "tests/support/release_device.h"
+
+namespace reftest {
+namespace {
+
+using namespace platform::d3d8::ref;
+
+constexpr UINT kWidth = 48, kHeight = 24;
+constexpr UINT kSide = 16;
+constexpr uint16_t kTransparent = 0x0fff, kGreen = 0xf0f0, kWhite = 0xffff;
+
+// Rows of one value (transparent, and two opaque green rows), and four rows
+// through a white square.
+uint16_t Texel(UINT row, UINT column) {
+    if (row == 4 || row == 5) return kGreen;
+    if (row >= 6 && row < 10 && column >= 6 && column < 10) return kWhite;
+    return kTransparent;
+}
+
+struct Case {
+    D3DTEXTUREADDRESS u, v;
+    D3DMULTISAMPLE_TYPE samples;
+    bool blend;
+};
+
+class RepeatedTexture : public RefDeviceTest {
+protected:
+    ~RepeatedTexture() override {
+        SetRasterPath(RasterPath::Fast);
+        SetThreadCount(0);
+    }
+
+    std::vector<D3DCOLOR> Draw(RasterPath path, const Case& c) {
+        SetRasterPath(path);
+        SetThreadCount(path == RasterPath::Fast ? 2 : 1);
+        Create(kWidth, kHeight, D3DFMT_X8R8G8B8, c.samples);
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (UINT r = 0; r < kSide; ++r)
+            for (UINT col = 0; col < kSide; ++col) {
+                const uint16_t t = Texel(r, col);
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + r * locked.Pitch + col * 2, &t, 2);
+            }
+        texture->UnlockRect(0);
+        device->SetTexture(0, texture);
+
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xffc08040);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.u);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, c.v);
+        device->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0xffff0000);  // opaque: it passes the test
+        Clear(0xff202020);
+
+        // About four texels to a pixel along the row and one and a half texel rows
+        // down the column, reaching past both ends of the texture on each axis; the
+        // corners sit off the pixel grid so that the edges cut pixels.
+        const float u0 = -2.3f, u1 = 9.1f, v0 = -0.6f, v1 = 1.7f;
+        const TexturedVertex quad[4] = {
+            {0.3f, 0.6f, 0.5f, 1, 0xffffffff, u0, v0},
+            {kWidth - 0.4f, 0.6f, 0.5f, 1, 0xffffffff, u1, v0},
+            {0.3f, kHeight - 0.7f, 0.5f, 1, 0xffffffff, u0, v1},
+            {kWidth - 0.4f, kHeight - 0.7f, 0.5f, 1, 0xffffffff, u1, v1},
+        };
+        device->SetVertexShader(kTexturedFvf);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+        // A second, blended draw over the first reads what it left.
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+
+        std::vector<D3DCOLOR> out;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const std::vector<D3DCOLOR> s = Samples(x, y);
+                out.insert(out.end(), s.begin(), s.end());
+            }
+        device->SetTexture(0, nullptr);
+        EXPECT_EQ(texture->Release(), 0u);
+        tessary::testing::ReleaseTestDevice(&device, d3d);
+        return out;
+    }
+};
+
+TEST_F(RepeatedTexture, EveryAddressingLeavesTheScalarPathsSamples) {
+    constexpr D3DTEXTUREADDRESS kModes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP,
+                                            D3DTADDRESS_BORDER};
+    for (D3DTEXTUREADDRESS u : kModes)
+        for (D3DTEXTUREADDRESS v : kModes)
+            for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES})
+                for (bool blend : {false, true}) {
+                    const Case c{u, v, samples, blend};
+                    const std::vector<D3DCOLOR> scalar = Draw(RasterPath::Scalar, c);
+                    const std::vector<D3DCOLOR> fast = Draw(RasterPath::Fast, c);
+                    EXPECT_EQ(fast, scalar) << "addressing " << u << " by " << v << ", " << samples << " samples, "
+                                            << (blend ? "blended" : "written");
+                }
+}
+
+}  // namespace
+}  // namespace reftest
