@@ -199,10 +199,10 @@ TEST(LinearTexel, StretchesGiveTheExactTexels) {
 }
 
 // Walks rows of pixel centres through the triangle, takes every run between two
-// centres of a row, and checks that when RowOf gives a texel row, every pixel of
-// the run reads that row on the exact path.
-void CheckRows(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::array<double, 3> u, std::array<double, 3> v,
-               uint32_t width, uint32_t height, Tally* tally) {
+// centres of a row, and checks that when BoxOf gives a box of texels, every pixel
+// of the run reads a texel in it on the exact path.
+void CheckBoxes(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::array<double, 3> u, std::array<double, 3> v,
+                uint32_t width, uint32_t height, Tally* tally, uint64_t* narrow) {
     int64_t area2 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     if (area2 == 0) return;
     if (area2 < 0) {
@@ -226,47 +226,56 @@ void CheckRows(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::array<do
                                   t.a[1] * (x0 + 256 * a) + t.b[1] * py + t.c[1],
                                   t.a[2] * (x0 + 256 * a) + t.b[2] * py + t.c[2]};
             for (int64_t n = 0; a + n < pixels; ++n) {
-                int64_t j;
-                if (!linear.RowOf(e, step, n, &j)) continue;
+                LinearTexel::Box box;
+                if (!linear.BoxOf(e, step, n, &box)) continue;
                 ++tally->accepted;
+                // Boxes one texel high or wide are the ones a run of one value needs.
+                *narrow += box.j0 == box.j1 || box.i0 == box.i1;
                 int64_t at[3] = {e[0], e[1], e[2]};
                 for (int64_t k = 0; k <= n; ++k, at[0] += step[0], at[1] += step[1], at[2] += step[2]) {
                     const Texel exact = ExactTexel(t, q, u, v, width, height, at);
-                    if (exact.j != j && ++tally->wrong < 10)
-                        ADD_FAILURE() << "row " << j << " for " << exact.j << " at pixel " << k << " of " << n + 1
-                                      << " from (" << x0 + 256 * a << ", " << py << ")";
+                    if ((exact.i < box.i0 || exact.i > box.i1 || exact.j < box.j0 || exact.j > box.j1) &&
+                        ++tally->wrong < 10)
+                        ADD_FAILURE() << "texel (" << exact.i << ", " << exact.j << ") outside [" << box.i0 << ", "
+                                      << box.i1 << "] x [" << box.j0 << ", " << box.j1 << "] at pixel " << k << " of "
+                                      << n + 1 << " from (" << x0 + 256 * a << ", " << py << ")";
                 }
             }
         }
     }
 }
 
-TEST(LinearTexel, RowsOfRunsGiveTheExactRow) {
+TEST(LinearTexel, BoxesOfRunsHoldTheExactTexels) {
     std::mt19937_64 rng(13);
     auto U = [&](uint64_t n) { return int64_t(rng() % n); };
     auto Real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     Tally tally;
+    uint64_t narrow = 0;
     for (int n = 0; n < 600 && tally.wrong == 0; ++n) {
         const uint32_t width = 1u << U(9), height = 1u << U(7);
         std::array<int64_t, 3> x, y;
         std::array<double, 3> u, v;
-        // Many texels to a pixel along u, as a texture repeated over the pixels;
-        // v moves little or not at all along a row, and half of the triangles put
-        // row centres on texel row edges.
+        // Many texels to a pixel along one axis, as a texture repeated over the
+        // pixels; the other coordinate moves little or not at all along a row. Half
+        // of the triangles put pixel centres on texel edges.
         const bool aligned = n % 2 == 0;
-        const double texelsPerPixel = Real(0.5, 300) / width;
-        const double rowsPerPixel = double(1 + U(3)) / double(1 + U(4)) / height;
-        const double slope = U(3) == 0 ? 0 : Real(-0.2, 0.2) / width;
+        const double texelsPerPixel = Real(0.5, 300);
+        const double rowsPerPixel = double(1 + U(3)) / double(1 + U(4));
+        const double slope = U(3) == 0 ? 0 : Real(-0.2, 0.2);
+        const bool across = U(2) == 0;  // u the one that moves little
         for (int i = 0; i < 3; ++i) {
             x[i] = aligned ? 256 * (U(40) - 5) + 128 : U(40 * 256) - 5 * 256;
             y[i] = aligned ? 256 * (U(24) - 4) + 128 : U(24 * 256) - 4 * 256;
-            u[i] = float(double(x[i]) / 256 * texelsPerPixel + Real(-2, 2));
-            v[i] = float(double(y[i]) / 256 * rowsPerPixel + double(x[i]) / 256 * slope + (aligned ? 0 : Real(-1, 1)));
+            const double px = double(x[i]) / 256, py = double(y[i]) / 256;
+            const double fast = px * texelsPerPixel + Real(-2, 2) * 64;
+            const double slow = py * rowsPerPixel + px * slope + (aligned ? 0 : Real(-1, 1));
+            u[i] = float((across ? slow : fast) / width);
+            v[i] = float((across ? fast : slow) / height);
         }
-        CheckRows(x, y, u, v, width, height, &tally);
+        CheckBoxes(x, y, u, v, width, height, &tally, &narrow);
     }
     EXPECT_EQ(tally.wrong, 0u);
-    EXPECT_GT(tally.accepted, 1000u);
+    EXPECT_GT(narrow, 1000u);
 }
 
 TEST(LinearTexel, DeclinesTrianglesItCannotDecide) {

@@ -1,9 +1,12 @@
-// A point-sampled texture repeated many times over the pixels, as the probe's
-// texture tiles draw theirs: along a row the texels move by several texels per
-// pixel, and most rows of the texture hold one value throughout, so that the fast
-// path shades such a run once. Under every addressing mode of each axis, with and
-// without blending and multisampling, the fast path must leave what the scalar
-// path leaves in every sample.
+// Point-sampled textures whose texels move by a texel or more from pixel to pixel
+// along a row, and whose rows or columns hold one value throughout, so that the
+// fast path shades at once a stretch that reads only such texels: a texture
+// repeated many times over an upright quad, as the probe's texture tiles draw
+// theirs, and a texture of two halves across a quad turned so that both
+// coordinates move along a row, as the overlay's vertical strip draws its own.
+// Under every addressing mode of each axis, with and without blending and
+// multisampling, the fast path must leave what the scalar path leaves in every
+// sample.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,15 +26,24 @@ constexpr UINT kWidth = 48, kHeight = 24;
 constexpr UINT kSide = 16;
 constexpr uint16_t kTransparent = 0x0fff, kGreen = 0xf0f0, kWhite = 0xffff;
 
-// Rows of one value (transparent, and two opaque green rows), and four rows
-// through a white square.
-uint16_t Texel(UINT row, UINT column) {
+enum class Picture {
+    // Rows of one value (transparent, and two opaque green rows), and four rows
+    // through a white square, over an upright quad.
+    Square,
+    // Columns of one value: white, green, transparent by halves and quarters, over
+    // a turned quad.
+    Halves,
+};
+
+uint16_t Texel(Picture picture, UINT row, UINT column) {
+    if (picture == Picture::Halves) return column < kSide / 2 ? kWhite : column < 3 * kSide / 4 ? kGreen : kTransparent;
     if (row == 4 || row == 5) return kGreen;
     if (row >= 6 && row < 10 && column >= 6 && column < 10) return kWhite;
     return kTransparent;
 }
 
 struct Case {
+    Picture picture;
     D3DTEXTUREADDRESS u, v;
     D3DMULTISAMPLE_TYPE samples;
     bool blend;
@@ -54,7 +66,7 @@ protected:
         EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
         for (UINT r = 0; r < kSide; ++r)
             for (UINT col = 0; col < kSide; ++col) {
-                const uint16_t t = Texel(r, col);
+                const uint16_t t = Texel(c.picture, r, col);
                 std::memcpy(static_cast<uint8_t*>(locked.pBits) + r * locked.Pitch + col * 2, &t, 2);
             }
         texture->UnlockRect(0);
@@ -85,12 +97,16 @@ protected:
         // About four texels to a pixel along the row and one and a half texel rows
         // down the column, reaching past both ends of the texture on each axis; the
         // corners sit off the pixel grid so that the edges cut pixels.
+        // For the turned quad, u and v each move by about a texel a pixel along a
+        // row, and a little down a column.
         const float u0 = -2.3f, u1 = 9.1f, v0 = -0.6f, v1 = 1.7f;
+        const bool turned = c.picture == Picture::Halves;
+        const float x0 = 0.3f, y0 = 0.6f, x1 = kWidth - 0.4f, y1 = kHeight - 0.7f;
         const TexturedVertex quad[4] = {
-            {0.3f, 0.6f, 0.5f, 1, 0xffffffff, u0, v0},
-            {kWidth - 0.4f, 0.6f, 0.5f, 1, 0xffffffff, u1, v0},
-            {0.3f, kHeight - 0.7f, 0.5f, 1, 0xffffffff, u0, v1},
-            {kWidth - 0.4f, kHeight - 0.7f, 0.5f, 1, 0xffffffff, u1, v1},
+            {x0, y0, 0.5f, 1, 0xffffffff, turned ? 1.4f : u0, turned ? -0.3f : v0},
+            {x1, y0, 0.5f, 1, 0xffffffff, turned ? -1.6f : u1, turned ? 2.6f : v0},
+            {x0, y1, 0.5f, 1, 0xffffffff, turned ? 1.9f : u0, turned ? -0.1f : v1},
+            {x1, y1, 0.5f, 1, 0xffffffff, turned ? -1.1f : u1, turned ? 2.8f : v1},
         };
         device->SetVertexShader(kTexturedFvf);
         EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
@@ -113,16 +129,18 @@ protected:
 TEST_F(RepeatedTexture, EveryAddressingLeavesTheScalarPathsSamples) {
     constexpr D3DTEXTUREADDRESS kModes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP,
                                             D3DTADDRESS_BORDER};
-    for (D3DTEXTUREADDRESS u : kModes)
-        for (D3DTEXTUREADDRESS v : kModes)
-            for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES})
-                for (bool blend : {false, true}) {
-                    const Case c{u, v, samples, blend};
-                    const std::vector<D3DCOLOR> scalar = Draw(RasterPath::Scalar, c);
-                    const std::vector<D3DCOLOR> fast = Draw(RasterPath::Fast, c);
-                    EXPECT_EQ(fast, scalar) << "addressing " << u << " by " << v << ", " << samples << " samples, "
-                                            << (blend ? "blended" : "written");
-                }
+    for (Picture picture : {Picture::Square, Picture::Halves})
+        for (D3DTEXTUREADDRESS u : kModes)
+            for (D3DTEXTUREADDRESS v : kModes)
+                for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES})
+                    for (bool blend : {false, true}) {
+                        const Case c{picture, u, v, samples, blend};
+                        const std::vector<D3DCOLOR> scalar = Draw(RasterPath::Scalar, c);
+                        const std::vector<D3DCOLOR> fast = Draw(RasterPath::Fast, c);
+                        EXPECT_EQ(fast, scalar)
+                            << (picture == Picture::Square ? "square" : "halves") << ", addressing " << u << " by "
+                            << v << ", " << samples << " samples, " << (blend ? "blended" : "written");
+                    }
 }
 
 }  // namespace

@@ -10,6 +10,39 @@ constexpr size_t kBlockBytes = size_t(1) << 20;
 // Copies kept for reuse at most.
 constexpr size_t kSpareCopies = 8;
 
+// The flags of `view`'s rows, then of its columns: 1 when every texel of the line
+// has the bits of its first.
+template <typename Texel>
+void MarkOneValueLinesOf(const TextureView& view, std::vector<uint8_t>* lines) {
+    const size_t w = view.width, h = view.height;
+    lines->assign(h + w, 1);
+    uint8_t* rows = lines->data();
+    uint8_t* columns = rows + h;
+    auto at = [&](size_t r, size_t c) {
+        Texel t;
+        std::memcpy(&t, view.bits + r * view.pitch + c * sizeof(Texel), sizeof t);
+        return t;
+    };
+    for (size_t r = 0; r < h; ++r) {
+        const Texel first = at(r, 0);
+        uint8_t same = 1;
+        for (size_t c = 0; c < w; ++c) {
+            const Texel t = at(r, c);
+            same &= uint8_t(t == first);
+            columns[c] &= uint8_t(t == at(0, c));
+        }
+        rows[r] = same;
+    }
+}
+
+void MarkOneValueLines(const TextureView& view, std::vector<uint8_t>* lines) {
+    if (view.texelBytes == 2) {
+        MarkOneValueLinesOf<uint16_t>(view, lines);
+    } else {
+        MarkOneValueLinesOf<uint32_t>(view, lines);
+    }
+}
+
 }  // namespace
 
 DrawCopies::DrawCopies() = default;
@@ -30,7 +63,7 @@ uint8_t* DrawCopies::Scratch(size_t size) {
     return at;
 }
 
-const DrawCopies::Copy& DrawCopies::ResourceCopy(const void* resource, uint64_t version, const uint8_t* data,
+DrawCopies::Copy& DrawCopies::ResourceCopy(const void* resource, uint64_t version, const uint8_t* data,
                                                  size_t size) {
     for (auto& c : copies_) {
         if (c->resource == resource && c->version == version) {
@@ -49,6 +82,7 @@ const DrawCopies::Copy& DrawCopies::ResourceCopy(const void* resource, uint64_t 
     c->version = version;
     c->bytes.assign(data, data + size);
     c->used = true;
+    c->linesKnown = false;
     copies_.push_back(std::move(c));
     return *copies_.back();
 }
@@ -77,7 +111,16 @@ void DrawCopies::Textures(const DeviceState& state, DrawSetup* setup) {
             std::memcpy(copy, view.bits, size);
             view.bits = copy;
         } else {
-            view.bits = ResourceCopy(texture, texture->LevelVersion(0), view.bits, size).bytes.data();
+            Copy& c = ResourceCopy(texture, texture->LevelVersion(0), view.bits, size);
+            view.bits = c.bytes.data();
+            if (!c.linesKnown && (view.texelBytes == 2 || view.texelBytes == 4)) {
+                MarkOneValueLines(view, &c.lines);
+                c.linesKnown = true;
+            }
+            if (c.linesKnown) {
+                view.oneValueRows = c.lines.data();
+                view.oneValueColumns = c.lines.data() + view.height;
+            }
         }
     }
 }

@@ -8,6 +8,10 @@
 //
 // A resource drawn while locked is copied for that draw alone: its data may still
 // change without a new version.
+//
+// A texture's copy also tells which of its rows and columns hold one texel value
+// throughout, so that the pixel paths can shade at once a run that reads only such
+// texels.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +44,14 @@ private:
         uint64_t version = 0;
         std::vector<uint8_t> bytes;
         bool used = false;
+        // Of a texture level: its rows' flags, then its columns' (TextureView),
+        // worked out once per version.
+        std::vector<uint8_t> lines;
+        bool linesKnown = false;
     };
     // Room for `size` bytes that stays where it is until EndFlush().
     uint8_t* Scratch(size_t size);
-    const Copy& ResourceCopy(const void* resource, uint64_t version, const uint8_t* data, size_t size);
+    Copy& ResourceCopy(const void* resource, uint64_t version, const uint8_t* data, size_t size);
 
     std::vector<std::unique_ptr<Copy>> copies_;
     std::vector<std::unique_ptr<Copy>> spare_;

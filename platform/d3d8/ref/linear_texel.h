@@ -99,28 +99,34 @@ public:
         return 0;
     }
 
-    // The texel row *j that the pixels at edge values e and the n after it along the
-    // row (edge values moving by `step`) all read, when it is certain; false
-    // otherwise. As with Stretch: when the centres at both ends lie in the closed
-    // triangle and their cheap v lie in one texel row, farther than the margin from
-    // its edges, the exact v of every pixel between lie in it too, whatever u does.
-    bool RowOf(const int64_t e[3], const int64_t step[3], int64_t n, int64_t* j) const {
+    // Texels [i0, i1] x [j0, j1] (before addressing).
+    struct Box {
+        int64_t i0, i1, j0, j1;
+    };
+
+    // The texels that the pixels at edge values e and the n after it along the row
+    // (edge values moving by `step`) may read, when the centres at both ends lie in
+    // the closed triangle; false otherwise. The true coordinates are affine along
+    // the row, so between the two ends they lie within the cheap values' range
+    // widened by one error, and the exact values by two: the margin covers both.
+    bool BoxOf(const int64_t e[3], const int64_t step[3], int64_t n, Box* box) const {
         const int64_t last[3] = {e[0] + step[0] * n, e[1] + step[1] * n, e[2] + step[2] * n};
-        int64_t first = 0, end = 0;
-        if (!RowAt(e, &first) || !RowAt(last, &end) || first != end) return false;
-        *j = first;
+        if ((e[0] | e[1] | e[2]) < 0 || (last[0] | last[1] | last[2]) < 0) return false;
+        double ua, va, ub, vb;
+        Cheap(e, &ua, &va);
+        Cheap(last, &ub, &vb);
+        box->i0 = sampler_detail::Floor(std::min(ua, ub) - marginU_);
+        box->i1 = sampler_detail::Floor(std::max(ua, ub) + marginU_);
+        box->j0 = sampler_detail::Floor(std::min(va, vb) - marginV_);
+        box->j1 = sampler_detail::Floor(std::max(va, vb) + marginV_);
         return true;
     }
 
 private:
-    bool RowAt(const int64_t e[3], int64_t* j) const {
-        if ((e[0] | e[1] | e[2]) < 0) return false;
-        const double v = (double(e[0]) * tv_[0] + double(e[1]) * tv_[1] + double(e[2]) * tv_[2]) * invArea_;
-        const int64_t iv = sampler_detail::Floor(v);
-        const double fv = double(iv);
-        if (!(v - fv > marginV_ && fv + 1 - v > marginV_)) return false;
-        *j = iv;
-        return true;
+    void Cheap(const int64_t e[3], double* u, double* v) const {
+        const double e0 = double(e[0]), e1 = double(e[1]), e2 = double(e[2]);
+        *u = (e0 * tu_[0] + e1 * tu_[1] + e2 * tu_[2]) * invArea_;
+        *v = (e0 * tv_[0] + e1 * tv_[1] + e2 * tv_[2]) * invArea_;
     }
 
     bool At(const int64_t e[3], int64_t* i, int64_t* j, double* pu, double* pv) const {

@@ -294,13 +294,14 @@ private:
     }
 
     // A run whose texels move by half a texel or more from pixel to pixel (a
-    // texture seen from afar, or repeated many times over the pixels). When every
-    // pixel of it reads texels of one row of the texture, and that row holds one
-    // value throughout, every pixel has the same colour: it is shaded once, and a
-    // colour that fails the alpha test leaves the whole run. The probe's texture
-    // tiles are such: of their rows, only those through the white square vary.
-    // Pixels whose centre lies outside the triangle (where samples of an edge pixel
-    // are covered) are shaded in full.
+    // texture seen from afar, or repeated many times over the pixels). Where every
+    // texel a stretch of it may read holds one value, every pixel of the stretch
+    // has the same colour: it is shaded once, and a colour that fails the alpha
+    // test leaves the stretch at once. The probe's texture tiles read such texels
+    // on most rows (only those through the white square vary), the overlay's
+    // vertical strip along most of each row (every column of its texture holds one
+    // value). Pixels whose centre lies outside the triangle (where samples of an
+    // edge pixel are covered) are shaded in full.
     void ScatteredRun(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, int64_t e[3], const int64_t step[3],
                       uint32_t mask) {
         auto outside = [](const int64_t* at) { return (at[0] | at[1] | at[2]) < 0; };
@@ -312,11 +313,9 @@ private:
         int64_t f[3] = {e[0] + step[0] * (x1 - x), e[1] + step[1] * (x1 - x), e[2] + step[2] * (x1 - x)};
         for (; last > x && outside(f); --last, f[0] -= step[0], f[1] -= step[1], f[2] -= step[2]) {
         }
-        int64_t j;
-        const uint8_t* row = nullptr;
-        if (last > x && tri_.linear.RowOf(e, step, last - x, &j) && OneValueRow(j, &row)) {
-            Colour colour;
-            if (Shader::ShadeTexel(s_, tri_, 0, j, &colour)) PutRun(colour, x, last, y, mask);
+        // Runs of a few pixels (text at its size) are not worth the look.
+        if (last - x >= kShortestLook && s_.textures[0].oneValueRows != nullptr) {
+            OneValueStretches(t, x, last, y, e, step, mask);
             const int64_t done = last + 1 - x;
             x = last + 1;
             for (int k = 0; k < 3; ++k) e[k] += step[k] * done;
@@ -324,19 +323,83 @@ private:
         for (; x <= x1; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2]) Fragment(t, x, y, e, mask);
     }
 
-    // True when every texel the sampler may give for row j (whatever the column)
-    // has one value: the row after addressing holds one value throughout, or the
-    // row is the border's. Only for addressing of the columns that stays within the
-    // row.
-    bool OneValueRow(int64_t j, const uint8_t** row) const {
+    // Pixels [x0, x1] of row y, every centre inside the triangle, e at x0's. When
+    // the texels they may read hold one value, they are one stretch; when those
+    // texels lie on lines of one value each, but not the same one, each half is
+    // looked at again; otherwise each pixel is shaded in full.
+    void OneValueStretches(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, const int64_t e[3],
+                           const int64_t step[3], uint32_t mask) {
+        LinearTexel::Box box;
+        if (x1 > x0 && tri_.linear.BoxOf(e, step, x1 - x0, &box)) {
+            const BoxValue value = ValueOf(box);
+            if (value == BoxValue::One) {
+                Colour colour;
+                if (Shader::ShadeTexel(s_, tri_, box.i0, box.j0, &colour)) PutRun(colour, x0, x1, y, mask);
+                return;
+            }
+            if (value == BoxValue::Lines && x1 - x0 >= 3) {
+                const int32_t middle = x0 + (x1 - x0) / 2;
+                OneValueStretches(t, x0, middle, y, e, step, mask);
+                const int64_t k = middle + 1 - x0;
+                const int64_t at[3] = {e[0] + step[0] * k, e[1] + step[1] * k, e[2] + step[2] * k};
+                OneValueStretches(t, middle + 1, x1, y, at, step, mask);
+                return;
+            }
+        }
+        int64_t at[3] = {e[0], e[1], e[2]};
+        for (int32_t x = x0; x <= x1; ++x, at[0] += step[0], at[1] += step[1], at[2] += step[2])
+            Fragment(t, x, y, at, mask);
+    }
+
+    static constexpr int32_t kShortestLook = 7;
+
+    // What the texels of a box hold: one value (the border colour counting as one),
+    // lines of one value each across the box's short side but not all the same, or
+    // anything.
+    enum class BoxValue { One, Lines, Any };
+    // The lines of a box looked at, at most.
+    static constexpr int64_t kMostLines = 64;
+
+    BoxValue ValueOf(const LinearTexel::Box& box) const {
         const TextureView& tex = s_.textures[0];
         const SamplerState& sampler = s_.samplers[0];
-        const int64_t r = sampler_detail::Address(j, tex.height, sampler.addressV);
-        if (r < 0) return true;  // the border colour
-        if (sampler.addressU == D3DTADDRESS_BORDER) return false;
-        *row = tex.bits + size_t(r) * tex.pitch;
-        // Each texel equal to the next.
-        return std::memcmp(*row, *row + tex.texelBytes, size_t(tex.width - 1) * tex.texelBytes) == 0;
+        const int64_t rows = box.j1 - box.j0 + 1, columns = box.i1 - box.i0 + 1;
+        // The box's columns (rows) after addressing, when none is the border's.
+        auto within = [](int64_t a0, int64_t a1, int64_t size, D3DTEXTUREADDRESS mode) {
+            return mode != D3DTADDRESS_BORDER || (a0 >= 0 && a1 < size);
+        };
+        // Every row (column) of the box a line of one value: One when they all hold
+        // the same, Lines when not, Any when a line does not hold one value.
+        auto lines = [&](int64_t a0, int64_t a1, int64_t size, D3DTEXTUREADDRESS mode, const uint8_t* flags,
+                         bool byRow) {
+            uint32_t first = 0;
+            for (int64_t a = a0; a <= a1; ++a) {
+                const int64_t line = sampler_detail::Address(a, size, mode);
+                if (line < 0 || !flags[line]) return BoxValue::Any;
+                const uint8_t* texel = byRow ? tex.bits + size_t(line) * tex.pitch : tex.bits + size_t(line) * tex.texelBytes;
+                uint32_t raw = 0;
+                std::memcpy(&raw, texel, tex.texelBytes);
+                if (a == a0) first = raw;
+                if (raw != first) return BoxValue::Lines;
+            }
+            return BoxValue::One;
+        };
+        // Every texel the border's, along an axis wholly outside.
+        auto outside = [](int64_t a0, int64_t a1, int64_t size, D3DTEXTUREADDRESS mode) {
+            return mode == D3DTADDRESS_BORDER && (a1 < 0 || a0 >= size);
+        };
+        if (outside(box.i0, box.i1, tex.width, sampler.addressU) || outside(box.j0, box.j1, tex.height, sampler.addressV))
+            return BoxValue::One;
+        BoxValue result = BoxValue::Any;
+        if (rows <= kMostLines && within(box.i0, box.i1, tex.width, sampler.addressU)) {
+            result = lines(box.j0, box.j1, tex.height, sampler.addressV, tex.oneValueRows, true);
+            if (result == BoxValue::One) return result;
+        }
+        if (columns <= kMostLines && within(box.j0, box.j1, tex.height, sampler.addressV)) {
+            const BoxValue byColumn = lines(box.i0, box.i1, tex.width, sampler.addressU, tex.oneValueColumns, false);
+            if (byColumn != BoxValue::Any) result = byColumn;
+        }
+        return result;
     }
 
     // Pixels [x0, x1] of row y take colour (the fragments of one texel).

@@ -27,6 +27,10 @@ struct TextureView {
     uint32_t pitch = 0;  // bytes per row
     D3DFORMAT format = D3DFMT_UNKNOWN;
     uint32_t texelBytes = 0;  // BytesPerPixel(format)
+    // Where known (else null): a flag per row and per column, 1 when every texel of
+    // that row (column) holds the same bits.
+    const uint8_t* oneValueRows = nullptr;
+    const uint8_t* oneValueColumns = nullptr;
 };
 
 struct SamplerState {
