@@ -102,6 +102,10 @@ struct OneStageShader {
         mutable uint32_t lastRaw = 0;
         mutable bool remembered = false, lastPasses = false;
         mutable Colour lastColour;
+        // With both axes wrapping over a power of two texels, a texel's address
+        // after addressing is its coordinates' low bits (as sampler_detail::Address
+        // gives it): the masks, else 0.
+        std::array<int64_t, 2> wrapMask{};
 
         Triangle(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t)
             : point(PointSampled(s)), area(double(t.area2)), tex(TexAttr(s.texCoordSet[0])), linear(Linear(s, t, point)) {
@@ -111,6 +115,11 @@ struct OneStageShader {
                 attr[i] = t.v[i]->attr;
             }
             linearPixels = linear.usable() && (!kReadsDiffuse || !s.layout.hasDiffuse || SameColour());
+            const TextureView& texture = s.textures[0];
+            auto powerOfTwo = [](uint32_t n) { return n != 0 && (n & (n - 1)) == 0; };
+            if (linearPixels && texture.bits != nullptr && s.samplers[0].addressU == D3DTADDRESS_WRAP &&
+                s.samplers[0].addressV == D3DTADDRESS_WRAP && powerOfTwo(texture.width) && powerOfTwo(texture.height))
+                wrapMask = {int64_t(texture.width) - 1, int64_t(texture.height) - 1};
         }
         double Interpolate(const PixelWeights& w, uint32_t index) const {
             return platform::d3d8::ref::Interpolate(attr, w, index);
@@ -146,7 +155,10 @@ struct OneStageShader {
     [[gnu::always_inline, gnu::flatten]] static bool ShadeTexel(const DrawSetup& s, const Triangle& tri, int64_t i,
                                                                 int64_t j, Colour* c) {
         // As sampler_detail::Fetch, with the texel's bits compared with the last.
-        const uint8_t* at = sampler_detail::TexelBytes(s.textures[0], s.samplers[0], i, j);
+        const uint8_t* at = tri.wrapMask[0] != 0
+                                ? s.textures[0].bits + size_t(j & tri.wrapMask[1]) * s.textures[0].pitch +
+                                      size_t(i & tri.wrapMask[0]) * kTexelBytes
+                                : sampler_detail::TexelBytes(s.textures[0], s.samplers[0], i, j);
         if (at == nullptr) return ShadeTexelColour(s, tri, s.samplers[0].border, c);
         uint32_t raw = 0;
         std::memcpy(&raw, at, kTexelBytes);
