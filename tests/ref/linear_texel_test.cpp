@@ -42,18 +42,24 @@ struct Tally {
     uint64_t inside = 0, accepted = 0, wrong = 0;  // points in the closed triangle, and texels given
 };
 
+// Twice the triangle's area, after putting its corners (and their coordinates)
+// clockwise on the y-down screen; 0 for a degenerate one.
+int64_t Clockwise(std::array<int64_t, 3>& x, std::array<int64_t, 3>& y, std::array<double, 3>& u,
+                  std::array<double, 3>& v) {
+    const int64_t area2 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area2 >= 0) return area2;
+    std::swap(x[1], x[2]);
+    std::swap(y[1], y[2]);
+    std::swap(u[1], u[2]);
+    std::swap(v[1], v[2]);
+    return -area2;
+}
+
 // Checks every point of the 1/16 pixel lattice in the triangle's box.
 void CheckTriangle(std::array<int64_t, 3> x, std::array<int64_t, 3> y, const std::array<double, 3>& q,
                    std::array<double, 3> u, std::array<double, 3> v, uint32_t width, uint32_t height, Tally* tally) {
-    int64_t area2 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    const int64_t area2 = Clockwise(x, y, u, v);
     if (area2 == 0) return;
-    if (area2 < 0) {  // clockwise on the y-down screen
-        std::swap(x[1], x[2]);
-        std::swap(y[1], y[2]);
-        std::swap(u[1], u[2]);
-        std::swap(v[1], v[2]);
-        area2 = -area2;
-    }
     const SetupTriangle t = MakeSetupTriangle(x, y, {nullptr, nullptr, nullptr}, nullptr, area2);
     const LinearTexel linear(q, area2, t.c, u, v, width, height);
     ASSERT_TRUE(linear.usable());
@@ -122,15 +128,8 @@ TEST(LinearTexel, GivesTheExactTexelOrDeclines) {
 // each stretch Stretch gives reads that texel on the exact path too.
 void CheckStretches(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::array<double, 3> u,
                     std::array<double, 3> v, uint32_t width, uint32_t height, Tally* tally, uint64_t* shared) {
-    int64_t area2 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    const int64_t area2 = Clockwise(x, y, u, v);
     if (area2 == 0) return;
-    if (area2 < 0) {
-        std::swap(x[1], x[2]);
-        std::swap(y[1], y[2]);
-        std::swap(u[1], u[2]);
-        std::swap(v[1], v[2]);
-        area2 = -area2;
-    }
     const std::array<double, 3> q{1, 1, 1};
     const SetupTriangle t = MakeSetupTriangle(x, y, {nullptr, nullptr, nullptr}, nullptr, area2);
     const LinearTexel linear(q, area2, t.c, u, v, width, height);
@@ -203,15 +202,8 @@ TEST(LinearTexel, StretchesGiveTheExactTexels) {
 // of the run reads a texel in it on the exact path.
 void CheckBoxes(std::array<int64_t, 3> x, std::array<int64_t, 3> y, std::array<double, 3> u, std::array<double, 3> v,
                 uint32_t width, uint32_t height, Tally* tally, uint64_t* narrow) {
-    int64_t area2 = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    const int64_t area2 = Clockwise(x, y, u, v);
     if (area2 == 0) return;
-    if (area2 < 0) {
-        std::swap(x[1], x[2]);
-        std::swap(y[1], y[2]);
-        std::swap(u[1], u[2]);
-        std::swap(v[1], v[2]);
-        area2 = -area2;
-    }
     const std::array<double, 3> q{1, 1, 1};
     const SetupTriangle t = MakeSetupTriangle(x, y, {nullptr, nullptr, nullptr}, nullptr, area2);
     const LinearTexel linear(q, area2, t.c, u, v, width, height);

@@ -286,7 +286,7 @@ private:
         tri_.linear.Steps(step, &du, &dv);
         if (!(std::fabs(du) < 0.5 && std::fabs(dv) < 0.5)) {
             // Texels change every pixel or two: nothing to share, unless they all
-            // come from a row of one value.
+            // lie on rows or columns of one value.
             ScatteredRun(t, x0, x1, y, e, step, mask);
             return;
         }
@@ -366,8 +366,7 @@ private:
     static constexpr int32_t kShortestLook = 7;
 
     // What the texels of a box hold: one value (the border colour counting as one),
-    // lines of one value each across the box's short side but not all the same, or
-    // anything.
+    // rows (or columns) of one value each but not all the same, or anything.
     enum class BoxValue { One, Lines, Any };
     // The lines of a box looked at, at most.
     static constexpr int64_t kMostLines = 64;
