@@ -8,6 +8,11 @@
 // The frames run on the fast path with the thread count of --threads (all the
 // machine's processors by default); the BM_Scalar... twins draw the same frames on
 // the exact scalar path, so that a ratio between the two comes from one run.
+//
+// A frame drawn again as it was reuses the reference device's work of the frame
+// before (its front end); the ...Moving variants move the geometry by one offset
+// step before every frame, as a user holding an arrow key does, so that every frame
+// is new to the device.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,10 +81,9 @@ public:
     }
 
     ProbeApp& app() { return *app_; }
-
-private:
     void Command(WORD id) { app_->HandleMessage(app_->mainWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
+private:
     // Picks `wanted` in combo box `id`; false when the box does not offer it.
     static bool Pick(HeadlessDisplay& d, HWND dialog, int id, const std::string& wanted) {
         for (const auto& control : platform::win::DialogControls(dialog)) {
@@ -117,7 +121,7 @@ private:
     std::unique_ptr<ProbeApp> app_;
 };
 
-void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::RasterPath path) {
+void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::RasterPath path, bool moving) {
     platform::d3d8::ref::SetRasterPath(path);
     HeadlessProbe probe;
     const std::string failure = probe.Start(c);
@@ -126,7 +130,13 @@ void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::Raste
         return;
     }
     ProbeApp& app = probe.app();
+    bool left = true;
     for (auto _ : state) {
+        if (moving) {
+            // Back and forth, so that the geometry stays near where it was.
+            probe.Command(left ? CmdGeoLeft : CmdGeoRight);
+            left = !left;
+        }
         app.DrawFrame();
         app.device->Present(nullptr, nullptr, nullptr, nullptr);
     }
@@ -155,18 +165,22 @@ const FrameCase FullscreenCases[] = {
     {"Both", CmdModeBoth, CmdGrid64, 64, 4, true},  {"Both", CmdModeBoth, CmdGrid64, 64, 16, true},
 };
 
-void Register(const std::string& name, const FrameCase& c, platform::d3d8::ref::RasterPath path) {
-    benchmark::RegisterBenchmark(name.c_str(), ProbeFrame, c, path)->Unit(benchmark::kMillisecond)->UseRealTime();
+void Register(const std::string& name, const FrameCase& c, platform::d3d8::ref::RasterPath path, bool moving) {
+    benchmark::RegisterBenchmark(name.c_str(), ProbeFrame, c, path, moving)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 struct PathNames {
     platform::d3d8::ref::RasterPath path;
+    bool moving;
     const char* window;
     const char* fullscreen;
 };
 constexpr PathNames Paths[] = {
-    {platform::d3d8::ref::RasterPath::Fast, "BM_ProbeFrame/", "BM_ProbeFullscreen/"},
-    {platform::d3d8::ref::RasterPath::Scalar, "BM_ScalarProbeFrame/", "BM_ScalarProbeFullscreen/"},
+    {platform::d3d8::ref::RasterPath::Fast, false, "BM_ProbeFrame/", "BM_ProbeFullscreen/"},
+    {platform::d3d8::ref::RasterPath::Scalar, false, "BM_ScalarProbeFrame/", "BM_ScalarProbeFullscreen/"},
+    {platform::d3d8::ref::RasterPath::Fast, true, "BM_ProbeFrameMoving/", "BM_ProbeFullscreenMoving/"},
 };
 
 const bool Registered = [] {
@@ -174,9 +188,9 @@ const bool Registered = [] {
         for (const FrameCase& c : Cases)
             Register(p.window + std::string(c.modeName) + "/" + std::to_string(c.grid) + "/" +
                          std::to_string(c.samples),
-                     c, p.path);
+                     c, p.path, p.moving);
         for (const FrameCase& c : FullscreenCases)
-            Register(p.fullscreen + std::to_string(c.grid) + "/" + std::to_string(c.samples), c, p.path);
+            Register(p.fullscreen + std::to_string(c.grid) + "/" + std::to_string(c.samples), c, p.path, p.moving);
     }
     return true;
 }();

@@ -81,22 +81,25 @@ DrawCopies::Copy& DrawCopies::ResourceCopy(const void* resource, uint64_t versio
     c->resource = resource;
     c->version = version;
     c->bytes.assign(data, data + size);
+    c->serial = ++lastSerial_;
     c->used = true;
     c->linesKnown = false;
     copies_.push_back(std::move(c));
     return *copies_.back();
 }
 
-const uint8_t* DrawCopies::Vertices(const DrawCall& call) {
+const uint8_t* DrawCopies::Vertices(const DrawCall& call, uint64_t* content) {
     const size_t size = size_t(call.vertexCount - 1) * call.stride + call.layout->size;
     const VertexBuffer* buffer = call.buffer;
     if (buffer == nullptr || buffer->Locked()) {
         uint8_t* copy = Scratch(size);
         std::memcpy(copy, call.vertices, size);
+        *content = 0;
         return copy;
     }
     const std::vector<uint8_t>& data = buffer->Data();
     const Copy& c = ResourceCopy(buffer, buffer->Version(), data.data(), data.size());
+    *content = c.serial;
     return c.bytes.data() + (call.vertices - data.data());
 }
 

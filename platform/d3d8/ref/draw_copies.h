@@ -31,7 +31,10 @@ public:
     DrawCopies& operator=(const DrawCopies&) = delete;
 
     // The draw's vertices as they are now, in memory that stays until EndFlush().
-    const uint8_t* Vertices(const DrawCall& call);
+    // `content` names the copy they lie in: the same nonzero value at a later flush
+    // promises that the same address still holds the same bytes. Copies of callers'
+    // memory and of locked resources are named 0, which promises nothing.
+    const uint8_t* Vertices(const DrawCall& call, uint64_t* content);
     // Points the setup's textures at copies of the bound textures as they are now.
     void Textures(const DeviceState& state, DrawSetup* setup);
     // After a flush: the copies of callers' memory go, and resource copies that no
@@ -42,6 +45,7 @@ private:
     struct Copy {
         const void* resource = nullptr;
         uint64_t version = 0;
+        uint64_t serial = 0;  // a new one whenever the bytes are filled
         std::vector<uint8_t> bytes;
         bool used = false;
         // Of a texture level: its rows' flags, then its columns' (TextureView),
@@ -58,6 +62,7 @@ private:
     // Blocks of callers' vertices and of locked resources, filled front to back.
     std::vector<std::vector<uint8_t>> blocks_;
     size_t block_ = 0, used_ = 0;
+    uint64_t lastSerial_ = 0;
 };
 
 }  // namespace platform::d3d8::ref

@@ -1,6 +1,7 @@
 #include "platform/d3d8/ref/fast_path.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/d3d8/ref/list_looks.h"
 #include "platform/d3d8/ref/pixel_paths.h"
@@ -18,6 +19,8 @@ constexpr uint32_t kNoVertex = ~0u;
 constexpr uint32_t kMinBatchPrimitives = 512;
 // The triangles of a list that the front end and the early rejection take at once.
 constexpr uint32_t kListChunk = 512;
+// The words DescribeBatch gives a segment, at most.
+constexpr size_t kSegmentWords = 64;
 
 }  // namespace
 
@@ -27,12 +30,14 @@ struct FastPath::QueuedDraw {
     uint32_t primitiveCount;
     const uint8_t* data;
     uint32_t stride;
+    uint64_t content;   // names the bytes at data (Draw); 0 names nothing
     bool keepVertices;  // the pixels read the vertices' attributes
     PixelDraw pixels;
 
-    QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st)
-        : setup(s), type(t), primitiveCount(count), data(d), stride(st), keepVertices(s.clip.attributeCount > 0),
-          pixels(s) {}
+    QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st,
+               uint64_t c)
+        : setup(s), type(t), primitiveCount(count), data(d), stride(st), content(c),
+          keepVertices(s.clip.attributeCount > 0), pixels(s) {}
 };
 
 // Primitives [first, end) of one draw.
@@ -72,6 +77,9 @@ struct FastPath::Batch {
     TileRect touched{0, 0, -1, -1};
     std::vector<uint32_t> offsets;
     std::vector<uint32_t> entries;
+    // What the batch was binned from (DescribeBatch), when that could be told.
+    std::vector<uint64_t> inputs;
+    bool kept = false;
 };
 
 struct FastPath::WorkerScratch {
@@ -81,15 +89,16 @@ struct FastPath::WorkerScratch {
     std::vector<SetupTriangle> setup;
     ClippedPolygon polygon;
     std::vector<const ProcessedVertex*> corners;
+    std::vector<uint64_t> inputs;
 };
 
 FastPath::FastPath() = default;
 FastPath::~FastPath() = default;
 
 void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
-                    uint32_t stride) {
+                    uint32_t stride, uint64_t content) {
     if (VertexCountFor(type, primitiveCount) < 3) return;
-    QueuedDraw& d = draws_.emplace_back(setup, type, primitiveCount, vertices, stride);
+    QueuedDraw& d = draws_.emplace_back(setup, type, primitiveCount, vertices, stride, content);
     // A draw that cannot write a sample is left out.
     if (!ChoosePixelPath(d.setup, &d.pixels)) {
         draws_.pop_back();
@@ -358,7 +367,52 @@ void FastPath::BinBatch(Batch& batch) const {
     fill[0] = 0;
 }
 
+// Everything the front end reads to bin `batch`, bit for bit: the target's tiles,
+// and for each segment its primitives, the draw's place in the queue, the named
+// vertex bytes, and the states that reach positions, attributes, clipping, culling
+// and which samples a triangle may cover. False when a draw's bytes have no name.
+bool FastPath::DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) const {
+    inputs->clear();
+    for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i)
+        if (draws_[segments_[i].draw].content == 0) return false;
+    inputs->push_back(uint64_t(uint32_t(tilesX_)) << 32 | uint32_t(tilesY_));
+    auto add = [&](uint64_t word) { inputs->push_back(word); };
+    auto real = [&](double value) { add(std::bit_cast<uint64_t>(value)); };
+    for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i) {
+        const Segment& seg = segments_[i];
+        const QueuedDraw& d = draws_[seg.draw];
+        add(seg.draw);
+        add(uint64_t(seg.first) << 32 | seg.end);
+        add(d.content);
+        add(reinterpret_cast<uintptr_t>(d.data));
+        add(uint64_t(d.stride) << 32 | uint32_t(d.type));
+        const DrawSetup& s = d.setup;
+        const VertexLayout& l = s.layout;
+        add(uint64_t(l.fvf) << 32 | l.size);
+        add(uint64_t(l.preTransformed) | uint64_t(l.hasDiffuse) << 1 | uint64_t(l.hasSpecular) << 2 |
+            uint64_t(l.texCoordSets) << 32);
+        add(uint64_t(l.diffuseOffset) << 32 | l.specularOffset);
+        for (uint32_t t = 0; t < kMaxTexCoordSets; ++t) add(uint64_t(l.texOffset[t]) << 32 | l.texComponents[t]);
+        for (const auto& row : s.transform)
+            for (double m : row) real(m);
+        const ScreenMap& map = s.clip.map;
+        for (double m : {map.xScale, map.xOffset, map.yScale, map.yOffset, map.zScale, map.zOffset}) real(m);
+        add(uint64_t(map.clipDepth) << 32 | s.clip.attributeCount);
+        add(uint64_t(uint32_t(s.clip.left)) << 32 | uint32_t(s.clip.top));
+        add(uint64_t(uint32_t(s.clip.right)) << 32 | uint32_t(s.clip.bottom));
+        const RasterConfig& r = s.raster;
+        add(uint64_t(r.samples) << 32 | r.sampleMask);
+        add(uint64_t(r.centreOnly) << 32 | uint32_t(s.cull));
+        add(uint64_t(uint32_t(r.left)) << 32 | uint32_t(r.top));
+        add(uint64_t(uint32_t(r.right)) << 32 | uint32_t(r.bottom));
+    }
+    return true;
+}
+
 void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
+    const bool described = DescribeBatch(batch, &scratch.inputs);
+    if (described && batch.kept && scratch.inputs == batch.inputs) return;
+    batch.kept = false;
     batch.triangles.clear();
     batch.rects.clear();
     batch.vertices.clear();
@@ -366,6 +420,10 @@ void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
     for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i) RunSegment(segments_[i], batch, scratch);
     for (OwnedVertex& o : batch.vertices) o.v.attr = o.attr.data();
     BinBatch(batch);
+    if (described) {
+        batch.inputs.assign(scratch.inputs.begin(), scratch.inputs.end());
+        batch.kept = true;
+    }
 }
 
 void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
@@ -418,11 +476,14 @@ void FastPath::Flush(RenderTarget* target) {
     FormBatches();
     // Every worker's scratch is made large enough for any segment of this flush,
     // whichever thread takes it, so that a warm frame allocates nothing.
-    uint32_t most = 0;
+    uint32_t most = 0, mostSegments = 0;
     for (const Segment& seg : segments_) most = std::max(most, ScratchVertices(draws_[seg.draw].type, seg));
+    for (uint32_t b = 0; b < batchCount_; ++b)
+        mostSegments = std::max(mostSegments, batches_[b]->endSegment - batches_[b]->firstSegment);
     for (const std::unique_ptr<WorkerScratch>& w : scratch_) {
         w->vertices.Reserve(most);
         w->owned.reserve(most);
+        w->inputs.reserve(1 + kSegmentWords * mostSegments);
     }
     pool_.Run(batchCount_, [&](uint32_t b, uint32_t thread) { RunBatch(*batches_[b], *scratch_[thread]); });
 

@@ -16,6 +16,11 @@
 //
 // The caller keeps the vertex data and the textures a queued draw reads unchanged
 // until it flushes.
+//
+// A frame drawn again as it was costs no front end: a batch whose draws read the
+// same vertex bytes (the caller names them, Draw's `content`) with the same
+// front-end inputs, bit for bit, as that batch at the flush before keeps what it
+// binned then. Its triangles are a function of those inputs alone.
 #pragma once
 
 #include <array>
@@ -39,8 +44,10 @@ public:
     FastPath& operator=(const FastPath&) = delete;
 
     // Queues `primitiveCount` triangles of `type` from `vertices` (as RunDraw).
+    // A nonzero `content` promises that a later draw given the same value and
+    // address reads the same bytes; 0 promises nothing.
     void Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
-              uint32_t stride);
+              uint32_t stride, uint64_t content = 0);
     // Draws everything queued into `target` and empties the queue.
     void Flush(RenderTarget* target);
     // ResolveTarget (resolve.h), its tiles spread over the threads.
@@ -59,6 +66,7 @@ private:
 
     static uint32_t ScratchVertices(D3DPRIMITIVETYPE type, const Segment& segment);
     void FormBatches();
+    bool DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) const;
     void RunBatch(Batch& batch, WorkerScratch& scratch);
     void RunSegment(const Segment& segment, Batch& batch, WorkerScratch& scratch);
     void BinBatch(Batch& batch) const;

@@ -49,7 +49,9 @@ HRESULT RefBackend::Draw(const DrawCall& call) {
         return D3D_OK;
     }
     copies_.Textures(*call.state, &setup);
-    fast_.Draw(setup, call.type, call.primitiveCount, copies_.Vertices(call), call.stride);
+    uint64_t content = 0;
+    const uint8_t* vertices = copies_.Vertices(call, &content);
+    fast_.Draw(setup, call.type, call.primitiveCount, vertices, call.stride, content);
     if (fast_.Full()) Flush();
     return D3D_OK;
 }
