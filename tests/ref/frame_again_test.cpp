@@ -1,8 +1,9 @@
 // Frames drawn again: the fast path keeps what it binned for a batch whose draws
 // are unchanged since the flush before, so a run of frames with some input changed
 // between them must leave, frame by frame, the samples the scalar path leaves.
-// Each case is a run of frames over one vertex buffer of tiny and large triangles,
-// drawn by several draws with their own world transforms.
+// Each case is a run of frames over vertex buffers of tiny and large triangles,
+// drawn by several draws with their own world transforms: the even draws in their
+// vertices' colours, the odd ones in one colour (the texture factor).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,11 +24,15 @@ using namespace platform::d3d8::ref;
 
 constexpr UINT kWidth = 64, kHeight = 48;
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+constexpr DWORD kPlainFvf = D3DFVF_XYZ;
 constexpr uint32_t kDraws = 8, kTrianglesPerDraw = 400;
 
 struct Vertex {
     float x, y, z;
     D3DCOLOR colour;
+};
+struct PlainVertex {
+    float x, y, z;
 };
 
 // One frame's draws.
@@ -44,6 +49,7 @@ struct FrameSpec {
     DWORD sampleMask = 0xffffffff;
     bool oneSource = false;  // the source is added whole, not at its alpha: a pixel state alone
     bool callerVertices = false;  // drawn from the test's own memory, rewritten in place
+    bool textured = false;        // the odd draws read a texture instead of the factor
     uint32_t threads = 0;
 };
 
@@ -91,6 +97,7 @@ std::vector<RunCase> Cases() {
          {a, with([](FrameSpec& f) { f.threads = 3; }), with([](FrameSpec& f) { f.threads = 1; }), a},
          Second::Alike},
         {"OnlyAPixelStateChanges", {a, with([](FrameSpec& f) { f.oneSource = true; }), a}},
+        {"OneColourBecomesATexture", {a, with([](FrameSpec& f) { f.textured = true; }), a}},
         {"CallersOwnVerticesRewrittenInPlace",
          {with([](FrameSpec& f) { f.callerVertices = true; }),
           with([](FrameSpec& f) { f.callerVertices = true, f.move = 0.01f; }),
@@ -113,6 +120,15 @@ public:
         EXPECT_EQ(device_->CreateVertexBuffer(UINT(base_.size() * sizeof(Vertex)), 0, kFvf, D3DPOOL_MANAGED,
                                               &buffer_),
                   D3D_OK);
+        EXPECT_EQ(device_->CreateVertexBuffer(UINT(plain_.size() * sizeof(PlainVertex)), 0, kPlainFvf,
+                                              D3DPOOL_MANAGED, &plainBuffer_),
+                  D3D_OK);
+        EXPECT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_), D3D_OK);
+        if (buffer_ == nullptr || plainBuffer_ == nullptr || texture_ == nullptr) return;
+        D3DLOCKED_RECT texel;
+        EXPECT_EQ(texture_->LockRect(0, &texel, nullptr, 0), D3D_OK);
+        *static_cast<uint32_t*>(texel.pBits) = 0xc0406080;
+        texture_->UnlockRect(0);
         Write(0, 0);
         tessary::testing::UseVertexColour(device_);
         device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -124,9 +140,11 @@ public:
     }
     ~FrameRunner() {
         if (buffer_ != nullptr) buffer_->Release();
+        if (plainBuffer_ != nullptr) plainBuffer_->Release();
+        if (texture_ != nullptr) texture_->Release();
         if (device_ != nullptr) tessary::testing::ReleaseTestDevice(&device_, *d3d_);
     }
-    bool Ready() const { return buffer_ != nullptr; }
+    bool Ready() const { return buffer_ != nullptr && plainBuffer_ != nullptr && texture_ != nullptr; }
 
     Samples Draw(const FrameSpec& f) {
         SetThreadCount(f.threads);
@@ -141,16 +159,30 @@ public:
         device_->SetRenderState(D3DRS_CULLMODE, f.cull);
         device_->SetRenderState(D3DRS_MULTISAMPLEMASK, f.sampleMask);
         device_->SetRenderState(D3DRS_SRCBLEND, f.oneSource ? D3DBLEND_ONE : D3DBLEND_SRCALPHA);
-        EXPECT_EQ(device_->SetVertexShader(kFvf), D3D_OK);
-        EXPECT_EQ(device_->SetStreamSource(0, buffer_, sizeof(Vertex)), D3D_OK);
+        device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80a0c0e0);
         for (uint32_t i = 0; i < f.draws; ++i) {
             uint32_t k = i;
             if (f.swapFirstDraws && i < 2) k = 1 - i;
+            const bool plain = k % 2 == 1;
+            const DWORD colour = !plain ? D3DTA_DIFFUSE : f.textured ? D3DTA_TEXTURE : D3DTA_TFACTOR;
+            device_->SetTextureStageState(0, D3DTSS_COLORARG1, colour);
+            device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, colour);
+            device_->SetTexture(0, plain && f.textured ? texture_ : nullptr);
+            EXPECT_EQ(device_->SetVertexShader(plain ? kPlainFvf : kFvf), D3D_OK);
+            if (plain) {
+                EXPECT_EQ(device_->SetStreamSource(0, plainBuffer_, sizeof(PlainVertex)), D3D_OK);
+            } else {
+                EXPECT_EQ(device_->SetStreamSource(0, buffer_, sizeof(Vertex)), D3D_OK);
+            }
             D3DMATRIX world = Translation(0.011f * float(k % 3) - 0.01f, 0.013f * float(k / 3) - 0.01f);
             if (f.nudgeTransform && k == 3) world._41 += 2.0f / kWidth / 256;
             device_->SetTransform(D3DTS_WORLD, &world);
             const UINT first = 3 * k * kTrianglesPerDraw;
-            if (f.callerVertices) {
+            if (f.callerVertices && plain) {
+                EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, f.triangles, plain_.data() + first,
+                                                   sizeof(PlainVertex)),
+                          D3D_OK);
+            } else if (f.callerVertices) {
                 EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, f.triangles, base_.data() + first,
                                                    sizeof(Vertex)),
                           D3D_OK);
@@ -192,6 +224,8 @@ private:
             base_.push_back({x + size * at(rng), y + size * at(rng), 0.5f, colour});
         }
         base_[3 * moved].x += move;
+        plain_.clear();
+        for (const Vertex& v : base_) plain_.push_back({v.x, v.y, v.z});
     }
 
     void Write(float move, uint32_t moved) {
@@ -200,13 +234,19 @@ private:
         ASSERT_EQ(buffer_->Lock(0, 0, &bytes, 0), D3D_OK);
         std::memcpy(bytes, base_.data(), base_.size() * sizeof(Vertex));
         buffer_->Unlock();
+        ASSERT_EQ(plainBuffer_->Lock(0, 0, &bytes, 0), D3D_OK);
+        std::memcpy(bytes, plain_.data(), plain_.size() * sizeof(PlainVertex));
+        plainBuffer_->Unlock();
         written_ = {move, moved};
     }
 
     CountingDirect3D* d3d_;
     IDirect3DDevice8* device_ = nullptr;
     IDirect3DVertexBuffer8* buffer_ = nullptr;
+    IDirect3DVertexBuffer8* plainBuffer_ = nullptr;
+    IDirect3DTexture8* texture_ = nullptr;
     std::vector<Vertex> base_;
+    std::vector<PlainVertex> plain_;
     std::pair<float, uint32_t> written_{0.0f, 0};
 };
 

@@ -47,13 +47,17 @@ struct FastPath::Segment {
 };
 
 // A set-up triangle as the tiles take it: its snapped corners (clockwise), twice
-// its area and its vertices among the batch's own copies.
+// its area and its vertices among the batch's own copies. A triangle of a draw of
+// one colour whose samples reach one pixel is binned as that pixel and the samples
+// it covers, which is all the tile needs of it.
 struct BinnedTriangle {
     std::array<int32_t, 3> x, y;
     int64_t area2;
     std::array<uint32_t, 3> v;
     uint32_t flat;
     uint32_t draw;
+    uint32_t covered;  // nonzero: the samples of pixel (px, py) it covers, before KeptSamples
+    int32_t px, py;
 };
 
 // A vertex a binned triangle reads, with its attributes.
@@ -225,6 +229,13 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
         if (r.x0 > r.x1 || r.y0 > r.y1) return;
+        uint32_t covered = 0;
+        if (d.pixels.fragment != nullptr && r.x0 == r.x1 && r.y0 == r.y1) {
+            const SetupTriangle t = MakeSetupTriangle(x, y, {}, nullptr, area2);
+            covered = OnePixelCoverage(d.pixels.pattern, d.pixels.box, t, r.x0, r.y0);
+            // It covers no sample: the rasterizer would hand on nothing.
+            if (covered == 0) return;
+        }
         BinnedTriangle& b = batch.triangles.emplace_back();
         for (int i = 0; i < 3; ++i) {
             b.x[i] = int32_t(x[i]);
@@ -234,6 +245,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         b.v = v;
         b.flat = flat;
         b.draw = seg.draw;
+        b.covered = covered;
+        b.px = int32_t(r.x0);
+        b.py = int32_t(r.y0);
         const TileRect tiles{int32_t(r.x0 / kTargetTile), int32_t(r.y0 / kTargetTile), int32_t(r.x1 / kTargetTile),
                              int32_t(r.y1 / kTargetTile)};
         batch.rects.push_back(tiles);
@@ -369,8 +383,9 @@ void FastPath::BinBatch(Batch& batch) const {
 
 // Everything the front end reads to bin `batch`, bit for bit: the target's tiles,
 // and for each segment its primitives, the draw's place in the queue, the named
-// vertex bytes, and the states that reach positions, attributes, clipping, culling
-// and which samples a triangle may cover. False when a draw's bytes have no name.
+// vertex bytes, whether it has one colour, and the states that reach positions,
+// attributes, clipping, culling and which samples a triangle may cover. False when
+// a draw's bytes have no name.
 bool FastPath::DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) const {
     inputs->clear();
     for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i)
@@ -386,6 +401,8 @@ bool FastPath::DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) 
         add(d.content);
         add(reinterpret_cast<uintptr_t>(d.data));
         add(uint64_t(d.stride) << 32 | uint32_t(d.type));
+        // Whether its one-pixel triangles are binned as fragments.
+        add(d.pixels.fragment != nullptr);
         const DrawSetup& s = d.setup;
         const VertexLayout& l = s.layout;
         add(uint64_t(l.fvf) << 32 | l.size);
@@ -440,6 +457,11 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
         for (uint32_t e = batch.offsets[local]; e < batch.offsets[local + 1]; ++e) {
             const BinnedTriangle& bt = batch.triangles[batch.entries[e]];
             const QueuedDraw& d = draws_[bt.draw];
+            if (bt.covered != 0 && d.pixels.fragment != nullptr) {
+                const uint32_t mask = KeptSamples(d.pixels.pattern, bt.covered);
+                if (mask != 0) d.pixels.fragment(d.setup, d.pixels, bt.px, bt.py, mask, target);
+                continue;
+            }
             auto vertex = [&](uint32_t i) { return i == kNoVertex ? nullptr : &batch.vertices[i].v; };
             const SetupTriangle t = MakeSetupTriangle({bt.x[0], bt.x[1], bt.x[2]}, {bt.y[0], bt.y[1], bt.y[2]},
                                                       {vertex(bt.v[0]), vertex(bt.v[1]), vertex(bt.v[2])},

@@ -28,6 +28,7 @@ inline constexpr StageSetup kTextureTimesDiffuse{D3DTOP_MODULATE, D3DTA_TEXTURE,
 // The families, each in its own file. The texture paths return null for a
 // texture format they do not fix.
 TriangleDrawer ConstantColourPath(const MergeState& merge);
+FragmentDrawer ConstantFragmentPath(const MergeState& merge);
 TriangleDrawer GeneralPath(const MergeState& merge);
 TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState& merge);
 TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState& merge);
@@ -504,32 +505,62 @@ void DrawTriangle(const DrawSetup& setup, const PixelDraw& draw, const SetupTria
     RasterizeInRect(draw.pattern, draw.box, left, top, right, bottom, t, sink);
 }
 
-template <class Shader, bool Blend, D3DBLEND Source, D3DBLEND Destination>
-TriangleDrawer ForFormat(D3DFORMAT format, bool dither) {
+// The fragment of a draw of one constant colour: the triangle is read by neither
+// the shader nor the merger.
+template <class Merger>
+void DrawConstantFragment(const DrawSetup& setup, const PixelDraw& draw, int32_t x, int32_t y, uint32_t mask,
+                          RenderTarget* target) {
+    static constexpr SetupTriangle kNone{};
+    Sink<ConstantShader, Merger> sink(setup, draw, kNone, target, x, y);
+    sink.Fragment(kNone, x, y, nullptr, mask);
+}
+
+// A path's drawer for each merger: With<Merger>::kDrawer.
+template <class Shader>
+struct TrianglePath {
+    template <class Merger>
+    struct With {
+        static constexpr TriangleDrawer kDrawer = &DrawTriangle<Shader, Merger>;
+    };
+};
+template <class Merger>
+struct ConstantFragment {
+    static constexpr FragmentDrawer kDrawer = &DrawConstantFragment<Merger>;
+};
+template <template <class> class Path>
+using DrawerOf = std::remove_const_t<decltype(Path<RuntimeMerge>::kDrawer)>;
+
+template <template <class> class Path, bool Blend, D3DBLEND Source, D3DBLEND Destination>
+DrawerOf<Path> ChooseFormat(D3DFORMAT format, bool dither) {
     switch (format) {
-    case D3DFMT_X8R8G8B8: return &DrawTriangle<Shader, FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination, false>>;
-    case D3DFMT_A8R8G8B8: return &DrawTriangle<Shader, FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination, false>>;
+    case D3DFMT_X8R8G8B8: return Path<FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination, false>>::kDrawer;
+    case D3DFMT_A8R8G8B8: return Path<FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination, false>>::kDrawer;
     case D3DFMT_R5G6B5:
-        if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
-        return &DrawTriangle<Shader, FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination, false>>;
+        if (dither) return Path<RuntimeMerge>::kDrawer;
+        return Path<FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination, false>>::kDrawer;
     case D3DFMT_X1R5G5B5:
-        if (dither) return &DrawTriangle<Shader, RuntimeMerge>;
-        return &DrawTriangle<Shader, FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination, false>>;
-    default: return &DrawTriangle<Shader, RuntimeMerge>;
+        if (dither) return Path<RuntimeMerge>::kDrawer;
+        return Path<FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination, false>>::kDrawer;
+    default: return Path<RuntimeMerge>::kDrawer;
     }
+}
+
+template <template <class> class Path>
+DrawerOf<Path> ChooseMerge(const MergeState& m) {
+    if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return Path<RuntimeMerge>::kDrawer;
+    if (!m.blend) return ChooseFormat<Path, false, D3DBLEND_ONE, D3DBLEND_ZERO>(m.format, m.dither);
+    if (m.source == D3DBLEND_ONE && m.destination == D3DBLEND_ONE)
+        return ChooseFormat<Path, true, D3DBLEND_ONE, D3DBLEND_ONE>(m.format, m.dither);
+    if (m.source == D3DBLEND_ZERO && m.destination == D3DBLEND_INVSRCCOLOR)
+        return ChooseFormat<Path, true, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR>(m.format, m.dither);
+    if (m.source == D3DBLEND_SRCALPHA && m.destination == D3DBLEND_INVSRCALPHA)
+        return ChooseFormat<Path, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>(m.format, m.dither);
+    return Path<RuntimeMerge>::kDrawer;
 }
 
 template <class Shader>
 TriangleDrawer ForMerge(const MergeState& m) {
-    if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return &DrawTriangle<Shader, RuntimeMerge>;
-    if (!m.blend) return ForFormat<Shader, false, D3DBLEND_ONE, D3DBLEND_ZERO>(m.format, m.dither);
-    if (m.source == D3DBLEND_ONE && m.destination == D3DBLEND_ONE)
-        return ForFormat<Shader, true, D3DBLEND_ONE, D3DBLEND_ONE>(m.format, m.dither);
-    if (m.source == D3DBLEND_ZERO && m.destination == D3DBLEND_INVSRCCOLOR)
-        return ForFormat<Shader, true, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR>(m.format, m.dither);
-    if (m.source == D3DBLEND_SRCALPHA && m.destination == D3DBLEND_INVSRCALPHA)
-        return ForFormat<Shader, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>(m.format, m.dither);
-    return &DrawTriangle<Shader, RuntimeMerge>;
+    return ChooseMerge<TrianglePath<Shader>::template With>(m);
 }
 
 // The paths of one of the stages above on the texture formats they fix; null for another format.

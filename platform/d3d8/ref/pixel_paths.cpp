@@ -19,10 +19,12 @@ bool ChoosePixelPath(const DrawSetup& setup, PixelDraw* draw) {
     if (ConstantColour(setup, &draw->constant, &passes)) {
         if (!passes) return false;
         draw->draw = ConstantColourPath(setup.merge);
+        draw->fragment = ConstantFragmentPath(setup.merge);
         return true;
     }
     // One stage reading a bound texture in point sampling, as the system draws.
     draw->draw = nullptr;
+    draw->fragment = nullptr;
     if (setup.stageCount == 1 && setup.readsTexture[0] && setup.textures[0].bits) {
         const D3DFORMAT format = setup.textures[0].format;
         if (Same(setup.stages[0], kTextureTimesFactor)) draw->draw = TextureTimesFactorPath(format, setup.merge);

@@ -30,11 +30,17 @@ struct PixelDraw;
 using TriangleDrawer = void (*)(const DrawSetup& setup, const PixelDraw& draw, const SetupTriangle& t, int32_t left,
                                 int32_t top, int32_t right, int32_t bottom, RenderTarget* target);
 
+// Shades and merges the fragment of pixel (x, y) with the samples `mask`, for a
+// draw whose colour is the same for every fragment of every triangle.
+using FragmentDrawer = void (*)(const DrawSetup& setup, const PixelDraw& draw, int32_t x, int32_t y, uint32_t mask,
+                                RenderTarget* target);
+
 struct PixelDraw {
     TilePattern pattern;
     SampleBoxTest box;
     Colour constant;  // the colour of every pixel, for the shader that knows it
     TriangleDrawer draw = nullptr;
+    FragmentDrawer fragment = nullptr;  // for a draw of one constant colour; else null
 
     explicit PixelDraw(const DrawSetup& setup) : pattern(setup.raster), box(setup.raster) {}
 };

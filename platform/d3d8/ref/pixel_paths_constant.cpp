@@ -5,4 +5,6 @@ namespace platform::d3d8::ref::pixel_paths_detail {
 
 TriangleDrawer ConstantColourPath(const MergeState& merge) { return ForMerge<ConstantShader>(merge); }
 
+FragmentDrawer ConstantFragmentPath(const MergeState& merge) { return ChooseMerge<ConstantFragment>(merge); }
+
 }  // namespace platform::d3d8::ref::pixel_paths_detail

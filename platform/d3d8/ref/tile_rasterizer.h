@@ -73,6 +73,36 @@ inline PixelSpan PixelsReached(const TilePattern& p, int64_t xMin, int64_t xMax,
                      std::min<int64_t>(bottom - 1, FloorPixel(yMax - p.minOy))};
 }
 
+// What the pattern keeps of the samples `mask` a triangle covers in a pixel: with
+// antialiasing off a covered centre covers every sample, and the sample mask applies.
+inline uint32_t KeptSamples(const TilePattern& p, uint32_t mask) {
+    if (p.centreOnly && mask) mask = p.allSamples;
+    if (p.masked) mask &= p.sampleMask;
+    return mask;
+}
+
+// The samples of pixel (px, py) that `t` covers (before KeptSamples), for a
+// triangle whose samples reach no other pixel (PixelsReached gives that one).
+inline uint32_t OnePixelCoverage(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle& t, int64_t px,
+                                 int64_t py) {
+    const int64_t xMin = std::min({t.x[0], t.x[1], t.x[2]}), xMax = std::max({t.x[0], t.x[1], t.x[2]});
+    const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
+    const int64_t y0 = std::max(yMin, py * 256 + p.minOy), y1 = std::min(yMax, py * 256 + p.maxOy);
+    const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
+    if (y0 > y1 || x0 > x1) return 0;
+    int64_t e[3];
+    for (int i = 0; i < 3; ++i) e[i] = t.a[i] * px * 256 + t.b[i] * py * 256 + t.c[i];
+    uint32_t mask = 0;
+    // Each candidate is one sample of this pixel.
+    for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
+        const uint32_t s = uint32_t(__builtin_ctz(c));
+        bool in = true;
+        for (int i = 0; i < 3; ++i) in = in && e[i] + t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i] >= 0;
+        if (in) mask |= 1u << s;
+    }
+    return mask;
+}
+
 namespace tile_rasterizer_detail {
 
 // n / d rounded down, for n >= 0 and d > 0. A 64-bit integer division takes tens
@@ -184,8 +214,7 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
                 if (in) mask |= 1u << s;
             }
         }
-        if (p.centreOnly && mask) mask = p.allSamples;
-        if (p.masked) mask &= p.sampleMask;
+        mask = KeptSamples(p, mask);
         if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
     }
 }
@@ -205,6 +234,15 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     rs.yMin = std::min({t.y[0], t.y[1], t.y[2]}), rs.yMax = std::max({t.y[0], t.y[1], t.y[2]});
     const PixelSpan r = PixelsReached(p, rs.xMin, rs.xMax, rs.yMin, rs.yMax, left, top, right, bottom);
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
+    if (r.x0 == r.x1 && r.y0 == r.y1) {
+        // The probe's tiny triangles: one pixel to look at.
+        const uint32_t mask = KeptSamples(p, OnePixelCoverage(p, box, t, r.x0, r.y0));
+        if (mask == 0) return;
+        int64_t e[3];
+        for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * r.y0 * 256 + t.c[i];
+        sink.Fragment(t, int32_t(r.x0), int32_t(r.y0), e, mask);
+        return;
+    }
     // Each sample's edge values relative to the centre's, worked out ahead for
     // triangles that reach many pixels and as needed for the others. Their least
     // and greatest decide most pixels of a large triangle at once: every sample of
