@@ -140,6 +140,15 @@ void FastPath::FormBatches() {
     Batch* batch = &next();
     uint64_t filled = 0;
     for (uint32_t d = 0; d < draws_.size(); ++d) {
+        // Draws whose vertex bytes have a name and draws whose bytes have none (the
+        // overlay's text, after the probe's tiles) start batches of their own once
+        // the batch holds a good part of its share, so that a frame drawn again
+        // keeps as many batches as it can (DescribeBatch).
+        if (d > 0 && (draws_[d].content != 0) != (draws_[d - 1].content != 0) && filled >= perBatch / 8 &&
+            filled > 0) {
+            batch = &next();
+            filled = 0;
+        }
         uint32_t first = 0;
         const uint32_t count = draws_[d].primitiveCount;
         while (first < count) {
