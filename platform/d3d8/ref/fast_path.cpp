@@ -396,6 +396,9 @@ void FastPath::BinBatch(Batch& batch) const {
 // attributes, clipping, culling and which samples a triangle may cover. False when
 // a draw's bytes have no name.
 bool FastPath::DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) const {
+    // A field added to one of these must be described below too.
+    static_assert(sizeof(VertexLayout) == 88 && sizeof(ClipSetup) == 80 && sizeof(ScreenMap) == 56 &&
+                  sizeof(RasterConfig) == 28);
     inputs->clear();
     for (uint32_t i = batch.firstSegment; i < batch.endSegment; ++i)
         if (draws_[segments_[i].draw].content == 0) return false;
