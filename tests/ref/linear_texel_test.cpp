@@ -40,7 +40,6 @@ Texel ExactTexel(const SetupTriangle& t, const std::array<double, 3>& q, const s
 
 struct Tally {
     uint64_t inside = 0, accepted = 0, wrong = 0;  // points in the closed triangle, and texels given
-    uint64_t acceptedOutside = 0;                  // texels given for points outside it
 };
 
 // Twice the triangle's area, after putting its corners (and their coordinates)
@@ -74,7 +73,6 @@ void CheckTriangle(std::array<int64_t, 3> x, std::array<int64_t, 3> y, const std
             Texel fast;
             if (!linear.At(e, &fast.i, &fast.j)) continue;
             ++tally->accepted;
-            tally->acceptedOutside += (e[0] | e[1] | e[2]) < 0;
             const Texel exact = ExactTexel(t, q, u, v, width, height, e);
             if (!(fast == exact)) {
                 ++tally->wrong;
@@ -122,10 +120,8 @@ TEST(LinearTexel, GivesTheExactTexelOrDeclines) {
     EXPECT_EQ(ties.wrong + generic.wrong, 0u);
     // The shortcut is taken for most points inside where nothing ties, and declines
     // where points sit on texel edges.
-    EXPECT_GT(generic.accepted - generic.acceptedOutside, generic.inside * 9 / 10);
-    EXPECT_LT(ties.accepted - ties.acceptedOutside, ties.inside);
-    // Points just outside (the centres of pixels an edge crosses) are decided too.
-    EXPECT_GT(generic.acceptedOutside, generic.accepted / 20);
+    EXPECT_GT(generic.accepted, generic.inside * 9 / 10);
+    EXPECT_LT(ties.accepted, ties.inside);
 }
 
 // Walks rows of pixel centres through the triangle and checks that every pixel of
@@ -297,14 +293,11 @@ TEST(LinearTexel, DeclinesTrianglesItCannotDecide) {
         const LinearTexel linear(c.q, area2, t.c, c.u, v, c.width, 64);
         EXPECT_EQ(linear.usable(), c.usable) << c.what;
     }
-    // A point just outside the triangle is decided; one whose weights' magnitudes
-    // sum to more than 2 is left to the exact path.
+    // A point outside the triangle (an edge value below zero) is left to the exact path.
     const LinearTexel linear({1, 1, 1}, area2, t.c, u, v, 64, 64);
-    const int64_t near[3] = {-5, area2 / 2 + 1, area2 / 2 + 4};
-    const int64_t far[3] = {-area2 / 2 - 1, area2 / 2, area2 + 1};
+    const int64_t outside[3] = {-5, area2 / 2, area2 / 2 + 5};
     int64_t i, j;
-    EXPECT_TRUE(linear.At(near, &i, &j));
-    EXPECT_FALSE(linear.At(far, &i, &j));
+    EXPECT_FALSE(linear.At(outside, &i, &j));
 }
 
 }  // namespace

@@ -8,12 +8,9 @@
 // as the edge values at any point sum to area2. Both computations stay within a few
 // units of the last place of W * (|a0| + |a1| + |a2|) of the true value when the
 // point lies in the closed triangle (every e[i] >= 0, so no weight exceeds 1 and
-// nothing cancels). Outside it the weights' magnitudes sum to k = (|e0| + |e1| +
-// |e2|) / area2 > 1 and the errors grow by at most that factor; a point near the
-// triangle (k <= 2, the centres of the pixels its edges cross) stays within twice
-// those units. A floor of the cheap value that is farther than a wide margin (some
-// 500 units) from both neighbouring integers is the exact floor too; otherwise, and
-// for points farther outside, At() declines and the caller works the exact value out.
+// nothing cancels). A floor of the cheap value that is farther than a wide margin
+// from both neighbouring integers is the exact floor too; otherwise, and for points
+// outside the triangle, At() declines and the caller works the exact value out.
 #pragma once
 
 #include <algorithm>
@@ -49,7 +46,6 @@ public:
         // is (and finite: a NaN fails the comparisons).
         if (!(spanU <= double(width) * 0x1p21 && spanV <= double(height) * 0x1p21)) return;
         invArea_ = 1.0 / double(area2);
-        area2_ = area2;
         // Both values are within about 20 units of 2^-53 * span of the true one.
         marginU_ = spanU * 0x1p-44;
         marginV_ = spanV * 0x1p-44;
@@ -133,22 +129,8 @@ private:
         *v = (e0 * tv_[0] + e1 * tv_[1] + e2 * tv_[2]) * invArea_;
     }
 
-    // Whether the point at edge values e lies in the closed triangle or near it
-    // (k <= 2, above), every value converted to a double exactly.
-    bool Near(const int64_t e[3]) const {
-        if ((e[0] | e[1] | e[2]) >= 0) return true;
-        constexpr int64_t kExact = int64_t(1) << 52;
-        int64_t sum = 0;
-        for (int i = 0; i < 3; ++i) {
-            const int64_t m = e[i] < 0 ? -e[i] : e[i];
-            if (m >= kExact) return false;
-            sum += m;
-        }
-        return sum <= 2 * area2_;
-    }
-
     bool At(const int64_t e[3], int64_t* i, int64_t* j, double* pu, double* pv) const {
-        if (!Near(e)) return false;
+        if ((e[0] | e[1] | e[2]) < 0) return false;
         const double e0 = double(e[0]), e1 = double(e[1]), e2 = double(e[2]);
         const double u = (e0 * tu_[0] + e1 * tu_[1] + e2 * tu_[2]) * invArea_;
         const double v = (e0 * tv_[0] + e1 * tv_[1] + e2 * tv_[2]) * invArea_;
@@ -166,7 +148,6 @@ private:
     bool usable_ = false;
     std::array<double, 3> tu_{}, tv_{};
     double invArea_ = 0;
-    int64_t area2_ = 0;
     double marginU_ = 0, marginV_ = 0;
 };
 
