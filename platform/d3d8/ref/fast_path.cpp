@@ -241,7 +241,9 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         uint32_t covered = 0;
         if (d.pixels.fragment != nullptr && r.x0 == r.x1 && r.y0 == r.y1) {
             const SetupTriangle t = MakeSetupTriangle(x, y, {}, nullptr, area2);
-            covered = OnePixelCoverage(d.pixels.pattern, d.pixels.box, t, r.x0, r.y0);
+            int64_t e[3];
+            EdgesAtPixel(t, r.x0, r.y0, e);
+            covered = OnePixelCoverage(d.pixels.pattern, d.pixels.box, t, r.x0, r.y0, e);
             // It covers no sample: the rasterizer would hand on nothing.
             if (covered == 0) return;
         }

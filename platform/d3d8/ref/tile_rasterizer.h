@@ -81,19 +81,18 @@ inline uint32_t KeptSamples(const TilePattern& p, uint32_t mask) {
     return mask;
 }
 
-// The samples of pixel (px, py) that `t` covers (before KeptSamples), for a
-// triangle whose samples reach no other pixel (PixelsReached gives that one).
-inline uint32_t OnePixelCoverage(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle& t, int64_t px,
-                                 int64_t py) {
-    const int64_t xMin = std::min({t.x[0], t.x[1], t.x[2]}), xMax = std::max({t.x[0], t.x[1], t.x[2]});
-    const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
-    const int64_t y0 = std::max(yMin, py * 256 + p.minOy), y1 = std::min(yMax, py * 256 + p.maxOy);
-    const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
-    if (y0 > y1 || x0 > x1) return 0;
-    int64_t e[3];
+// The edge values of `t` at the centre of pixel (px, py).
+inline void EdgesAtPixel(const SetupTriangle& t, int64_t px, int64_t py, int64_t e[3]) {
     for (int i = 0; i < 3; ++i) e[i] = t.a[i] * px * 256 + t.b[i] * py * 256 + t.c[i];
+}
+
+// The samples of a pixel that `t` covers (before KeptSamples), when the part
+// [x0, x1] x [y0, y1] of the triangle's box that the pixel's samples reach lies
+// within one pixel's reach, so that each candidate is one sample of this pixel; e
+// holds the edge values at its centre.
+inline uint32_t CoveredCandidates(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle& t,
+                                  const int64_t e[3], int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
     uint32_t mask = 0;
-    // Each candidate is one sample of this pixel.
     for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
         const uint32_t s = uint32_t(__builtin_ctz(c));
         bool in = true;
@@ -101,6 +100,19 @@ inline uint32_t OnePixelCoverage(const TilePattern& p, const SampleBoxTest& box,
         if (in) mask |= 1u << s;
     }
     return mask;
+}
+
+// The samples of pixel (px, py) that `t` covers (before KeptSamples), for a
+// triangle whose samples reach no other pixel (PixelsReached gives that one); e
+// holds the edge values at its centre (EdgesAtPixel).
+inline uint32_t OnePixelCoverage(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle& t, int64_t px,
+                                 int64_t py, const int64_t e[3]) {
+    const int64_t xMin = std::min({t.x[0], t.x[1], t.x[2]}), xMax = std::max({t.x[0], t.x[1], t.x[2]});
+    const int64_t yMin = std::min({t.y[0], t.y[1], t.y[2]}), yMax = std::max({t.y[0], t.y[1], t.y[2]});
+    const int64_t y0 = std::max(yMin, py * 256 + p.minOy), y1 = std::min(yMax, py * 256 + p.maxOy);
+    const int64_t x0 = std::max(xMin, px * 256 + p.minOx), x1 = std::min(xMax, px * 256 + p.maxOx);
+    if (y0 > y1 || x0 > x1) return 0;
+    return CoveredCandidates(p, box, t, e, x0, x1, y0, y1);
 }
 
 namespace tile_rasterizer_detail {
@@ -189,9 +201,7 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
         if (r.large) {
             if (e[0] + r.most[0] < 0 || e[1] + r.most[1] < 0 || e[2] + r.most[2] < 0) continue;
             if (e[0] + r.least[0] >= 0 && e[1] + r.least[1] >= 0 && e[2] + r.least[2] >= 0) {
-                mask = p.count >= 32 ? ~0u : (1u << p.count) - 1;
-                if (p.centreOnly) mask = p.allSamples;
-                if (p.masked) mask &= p.sampleMask;
+                mask = KeptSamples(p, p.count >= 32 ? ~0u : (1u << p.count) - 1);
                 if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
                 continue;
             }
@@ -206,13 +216,7 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
                 mask &= SamplesIn(e[i], r.byEdge[i], p.count);
             }
         } else {
-            // Within one pixel's reach each candidate is one sample of this pixel.
-            for (uint32_t c = box.Candidates(x0, x1, y0, y1); c != 0; c &= c - 1) {
-                const uint32_t s = uint32_t(__builtin_ctz(c));
-                bool in = true;
-                for (int i = 0; i < 3; ++i) in = in && e[i] + t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i] >= 0;
-                if (in) mask |= 1u << s;
-            }
+            mask = CoveredCandidates(p, box, t, e, x0, x1, y0, y1);
         }
         mask = KeptSamples(p, mask);
         if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
@@ -236,11 +240,10 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
     if (r.x0 == r.x1 && r.y0 == r.y1) {
         // The probe's tiny triangles: one pixel to look at.
-        const uint32_t mask = KeptSamples(p, OnePixelCoverage(p, box, t, r.x0, r.y0));
-        if (mask == 0) return;
         int64_t e[3];
-        for (int i = 0; i < 3; ++i) e[i] = t.a[i] * r.x0 * 256 + t.b[i] * r.y0 * 256 + t.c[i];
-        sink.Fragment(t, int32_t(r.x0), int32_t(r.y0), e, mask);
+        EdgesAtPixel(t, r.x0, r.y0, e);
+        const uint32_t mask = KeptSamples(p, OnePixelCoverage(p, box, t, r.x0, r.y0, e));
+        if (mask != 0) sink.Fragment(t, int32_t(r.x0), int32_t(r.y0), e, mask);
         return;
     }
     // Each sample's edge values relative to the centre's, worked out ahead for
@@ -261,9 +264,7 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
             for (int i = 0; i < 3; ++i) rs.byEdge[i][p.count] = 0;
     }
     // The mask of a pixel with every sample in.
-    uint32_t full = p.count >= 32 ? ~0u : (1u << p.count) - 1;
-    if (p.centreOnly) full = p.allSamples;
-    if (p.masked) full &= p.sampleMask;
+    const uint32_t full = KeptSamples(p, p.count >= 32 ? ~0u : (1u << p.count) - 1);
     // For a large triangle, each edge's floor((e + bound) / |step|) at the row's
     // first pixel, for the bounds `most` (a pixel some sample may reach) and
     // `least` (every sample in), walked down the rows.
