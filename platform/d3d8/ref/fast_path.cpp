@@ -497,6 +497,19 @@ void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
 
 void FastPath::Flush(RenderTarget* target) {
     if (draws_.empty()) return;
+    DrawQueued(target, nullptr);
+}
+
+void FastPath::FlushAndResolve(RenderTarget* target, display::Image* image) {
+    if (draws_.empty()) {
+        Resolve(*target, image);
+        return;
+    }
+    PrepareImage(*target, image);
+    DrawQueued(target, image);
+}
+
+void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
     pool_.Resize(ThreadCount());
     while (scratch_.size() < pool_.Threads()) {
         scratch_.push_back(std::make_unique<WorkerScratch>());
@@ -532,7 +545,14 @@ void FastPath::Flush(RenderTarget* target) {
         all.x1 = std::max(all.x1, u.x1);
         all.y1 = std::max(all.y1, u.y1);
     }
-    if (all.x0 <= all.x1) {
+    if (image != nullptr) {
+        const uint32_t w = target->tilesX;
+        pool_.Run(w * target->tilesY, [&](uint32_t i, uint32_t) {
+            const int32_t tx = int32_t(i % w), ty = int32_t(i / w);
+            if (tx >= all.x0 && tx <= all.x1 && ty >= all.y0 && ty <= all.y1) RunTile(tx, ty, target);
+            ResolveTile(*target, uint32_t(tx), uint32_t(ty), image);
+        });
+    } else if (all.x0 <= all.x1) {
         const uint32_t w = uint32_t(all.x1 - all.x0 + 1);
         const uint32_t tiles = w * uint32_t(all.y1 - all.y0 + 1);
         pool_.Run(tiles, [&](uint32_t i, uint32_t) {

@@ -52,6 +52,10 @@ public:
     void Flush(RenderTarget* target);
     // ResolveTarget (resolve.h), its tiles spread over the threads.
     void Resolve(const RenderTarget& target, display::Image* image);
+    // Flush, then Resolve, as one pass over the tiles: each tile is resolved as soon
+    // as it is drawn, while its samples are still in the cache, instead of all of
+    // them being read back from memory afterwards.
+    void FlushAndResolve(RenderTarget* target, display::Image* image);
     // Empties the queue without drawing.
     void Discard();
     bool Empty() const;
@@ -71,6 +75,9 @@ private:
     void RunSegment(const Segment& segment, Batch& batch, WorkerScratch& scratch);
     void BinBatch(Batch& batch) const;
     void RunTile(int32_t tx, int32_t ty, RenderTarget* target) const;
+    // Flush's work; with an image, every tile of the target is resolved into it
+    // after its triangles are drawn.
+    void DrawQueued(RenderTarget* target, display::Image* image);
 
     static constexpr uint64_t kMaxQueuedPrimitives = uint64_t(1) << 24;
     static constexpr size_t kMaxQueuedDraws = 1 << 16;

@@ -57,12 +57,14 @@ HRESULT RefBackend::Draw(const DrawCall& call) {
 }
 
 void RefBackend::Resolve(display::Image* image) {
-    Flush();
     if (CurrentRasterPath() == RasterPath::Scalar) {
+        Flush();
         ResolveTarget(target_, image);
-    } else {
-        fast_.Resolve(target_, image);
+        return;
     }
+    const bool queued = !fast_.Empty();
+    fast_.FlushAndResolve(&target_, image);
+    if (queued) copies_.EndFlush();
 }
 
 bool RefBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
