@@ -276,6 +276,28 @@ public:
         Put(colour, x, y, mask);
     }
 
+    // Whether a pixel cut by an edge is better shaded before the samples it covers
+    // are worked out (ShadeCut): with the alpha test on, a texel may fail it
+    // whatever the coverage, and most of the probe's texels do; working out which
+    // samples an edge leaves costs about as much as shading the pixel.
+    bool ShadesFirst() const {
+        if constexpr (std::is_same_v<Shader, ConstantShader>) {
+            return false;
+        } else {
+            return s_.alphaTest;
+        }
+    }
+    // Fragment for pixel (x, y) cut by an edge, shaded first; `coverage()` gives the
+    // samples it covers, which are worked out only for a colour that passes.
+    template <typename Coverage>
+    [[gnu::flatten]] void ShadeCut(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3],
+                                   Coverage&& coverage) {
+        Colour colour;
+        if (!Shader::Shade(s_, d_, tri_, t, centre, &colour)) return;
+        const uint32_t mask = coverage();
+        if (mask != 0) Put(colour, x, y, mask);
+    }
+
 private:
     // A run of a triangle whose texels the linear shortcut finds. Where a texel is
     // magnified over several pixels of the row, a stretch of pixels that read the

@@ -205,20 +205,25 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
                 if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
                 continue;
             }
-        }
-        if (r.large) {
             // Only the edges that some sample is not past divide the pixel; each
             // leaves the samples on its inner side. A sample inside all three lies in
             // the triangle's box, so the box's candidates need no test of their own.
-            mask = p.count >= 32 ? ~0u : (1u << p.count) - 1;
-            for (int i = 0; i < 3; ++i) {
-                if (e[i] + r.least[i] >= 0) continue;
-                mask &= SamplesIn(e[i], r.byEdge[i], p.count);
+            auto cut = [&] {
+                uint32_t in = p.count >= 32 ? ~0u : (1u << p.count) - 1;
+                for (int i = 0; i < 3; ++i) {
+                    if (e[i] + r.least[i] >= 0) continue;
+                    in &= SamplesIn(e[i], r.byEdge[i], p.count);
+                }
+                return KeptSamples(p, in);
+            };
+            if (sink.ShadesFirst()) {
+                sink.ShadeCut(t, int32_t(px), int32_t(py), e, cut);
+                continue;
             }
+            mask = cut();
         } else {
-            mask = CoveredCandidates(p, box, t, e, x0, x1, y0, y1);
+            mask = KeptSamples(p, CoveredCandidates(p, box, t, e, x0, x1, y0, y1));
         }
-        mask = KeptSamples(p, mask);
         if (mask) sink.Fragment(t, int32_t(px), int32_t(py), e, mask);
     }
 }
@@ -227,7 +232,9 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
 
 // A sink takes fragments one at a time (Fragment), and runs of pixels of a row that
 // have every sample in (Run), which it draws as it would draw those pixels'
-// fragments from left to right.
+// fragments from left to right. A pixel of a large triangle cut by an edge goes to
+// ShadeCut instead when the sink's ShadesFirst says so: the sink shades it, and
+// asks for its samples only if the colour is written.
 template <typename Sink>
 void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t left, int32_t top, int32_t right,
                      int32_t bottom, const SetupTriangle& t, Sink& sink) {
