@@ -94,6 +94,16 @@ void PictureBits4(const Colour* in, uint32_t* out) {
 #endif
 }
 
+// The number of bits set in a pixel's mask of samples. (The built-in count is a
+// call into the compiler's library on processors the binary cannot assume have a
+// counting instruction; two-colour pixels count theirs in every resolve.)
+uint32_t SamplesInMask(uint32_t mask) {
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0f0fu;
+    return (mask + (mask >> 8)) & 0x1fu;
+}
+
 // Pixels [x0, x1) x [y0, y1) of a tile kept by pixel. With 8 bits a channel
 // (`EightBit`) the target's quantisation keeps every colour channel, so a pixel of
 // one colour resolves to it, and runs of four such pixels are converted at once.
@@ -122,7 +132,7 @@ void ResolveByPixel(const RenderTarget& target, uint32_t x0, uint32_t y0, uint32
             } else {
                 // Two colours: each counted as often as samples hold it.
                 const Colour a = target.pixelColour[p], b = target.otherColour[p];
-                const uint32_t nb = uint32_t(__builtin_popcount(mask)), na = n - nb;
+                const uint32_t nb = SamplesInMask(mask), na = n - nb;
                 const uint32_t sum[4] = {na * a.r + nb * b.r, na * a.g + nb * b.g, na * a.b + nb * b.b,
                                          na * a.a + nb * b.a};
                 c = ResolveSums(sum, n, EightBit ? D3DFMT_A8R8G8B8 : target.format);
