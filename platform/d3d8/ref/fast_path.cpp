@@ -38,6 +38,11 @@ struct FastPath::QueuedDraw {
                uint64_t c)
         : setup(s), type(t), primitiveCount(count), data(d), stride(st), content(c),
           keepVertices(s.clip.attributeCount > 0), pixels(s) {}
+    // With the pixel path chosen for an earlier draw of the same states.
+    QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st,
+               uint64_t c, const PixelDraw& p)
+        : setup(s), type(t), primitiveCount(count), data(d), stride(st), content(c),
+          keepVertices(s.clip.attributeCount > 0), pixels(p) {}
 };
 
 // Primitives [first, end) of one draw.
@@ -100,13 +105,26 @@ FastPath::FastPath() = default;
 FastPath::~FastPath() = default;
 
 void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
-                    uint32_t stride, uint64_t content) {
+                    uint32_t stride, uint64_t content, uint64_t setupSerial) {
     if (VertexCountFor(type, primitiveCount) < 3) return;
-    QueuedDraw& d = draws_.emplace_back(setup, type, primitiveCount, vertices, stride, content);
-    // A draw that cannot write a sample is left out.
-    if (!ChoosePixelPath(d.setup, &d.pixels)) {
-        draws_.pop_back();
-        return;
+    if (setupSerial != 0 && setupSerial == chosenSerial_) {
+        // A draw that cannot write a sample is left out.
+        if (!chosenWrites_) return;
+        draws_.emplace_back(setup, type, primitiveCount, vertices, stride, content, *chosen_);
+    } else {
+        QueuedDraw& d = draws_.emplace_back(setup, type, primitiveCount, vertices, stride, content);
+        const bool writes = ChoosePixelPath(d.setup, &d.pixels);
+        chosenSerial_ = setupSerial;
+        chosenWrites_ = writes;
+        if (chosen_) {
+            *chosen_ = d.pixels;
+        } else {
+            chosen_ = std::make_unique<PixelDraw>(d.pixels);
+        }
+        if (!writes) {
+            draws_.pop_back();
+            return;
+        }
     }
     queuedPrimitives_ += primitiveCount;
 }

@@ -36,6 +36,8 @@
 
 namespace platform::d3d8::ref {
 
+struct PixelDraw;
+
 class FastPath {
 public:
     FastPath();
@@ -45,9 +47,12 @@ public:
 
     // Queues `primitiveCount` triangles of `type` from `vertices` (as RunDraw).
     // A nonzero `content` promises that a later draw given the same value and
-    // address reads the same bytes; 0 promises nothing.
+    // address reads the same bytes; 0 promises nothing. A nonzero `setupSerial`
+    // promises that a later draw given the same value has a setup that differs in
+    // its transform alone (SetupCache), so that the pixel path chosen for one
+    // serves the other; 0 promises nothing.
     void Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
-              uint32_t stride, uint64_t content = 0);
+              uint32_t stride, uint64_t content = 0, uint64_t setupSerial = 0);
     // Draws everything queued into `target` and empties the queue.
     void Flush(RenderTarget* target);
     // ResolveTarget (resolve.h), its tiles spread over the threads.
@@ -83,6 +88,11 @@ private:
     static constexpr size_t kMaxQueuedDraws = 1 << 16;
 
     std::vector<QueuedDraw> draws_;
+    // The pixel path chosen for the last draw of a nonzero setup serial, and
+    // whether that draw could write a sample.
+    uint64_t chosenSerial_ = 0;
+    bool chosenWrites_ = false;
+    std::unique_ptr<PixelDraw> chosen_;
     uint64_t queuedPrimitives_ = 0;
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<Batch>> batches_;

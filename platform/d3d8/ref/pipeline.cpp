@@ -34,6 +34,11 @@ D3DTEXTUREFILTERTYPE FilterOf(DWORD value) {
 
 }  // namespace
 
+TextureView ViewOf(const Texture& tex) {
+    return TextureView{tex.LevelBits(0), tex.LevelWidth(0), tex.LevelHeight(0), tex.LevelPitch(0), tex.Format(),
+                       BytesPerPixel(tex.Format())};
+}
+
 HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSetup* out) {
     DrawSetup s;
     if (!DecodeVertexFormat(st.vertexShader, &s.layout)) return D3DERR_INVALIDCALL;
@@ -70,10 +75,7 @@ HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSe
         stage.alphaArg2 = ts[D3DTSS_ALPHAARG2];
         stage.resultArg = ts[D3DTSS_RESULTARG];
         s.readsTexture[i] = StageReadsTexture(stage);
-        if (const Texture* tex = st.texture[i]) {
-            s.textures[i] = TextureView{tex->LevelBits(0), tex->LevelWidth(0), tex->LevelHeight(0), tex->LevelPitch(0),
-                                        tex->Format(), BytesPerPixel(tex->Format())};
-        }
+        if (const Texture* tex = st.texture[i]) s.textures[i] = ViewOf(*tex);
         SamplerState& sampler = s.samplers[i];
         sampler.magFilter = FilterOf(ts[D3DTSS_MAGFILTER]);
         sampler.minFilter = FilterOf(ts[D3DTSS_MINFILTER]);

@@ -46,6 +46,9 @@ struct DrawSetup {
     MergeState merge;
 };
 
+// What a draw reads of a bound texture: its first level.
+TextureView ViewOf(const Texture& texture);
+
 // Builds the snapshot; fails with D3DERR_INVALIDCALL for what the device does not
 // draw (fill modes other than solid, a vertex shader that is no vertex format).
 HRESULT BuildDrawSetup(const DeviceState& state, const RenderTarget& target, DrawSetup* setup);

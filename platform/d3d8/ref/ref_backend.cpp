@@ -31,6 +31,7 @@ HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
     // What is queued was meant for the target that goes.
     fast_.Discard();
     copies_.EndFlush();
+    setups_.Forget();
     AllocateTarget(&target_, desc.width, desc.height, desc.format, desc.multiSample);
     return D3D_OK;
 }
@@ -41,17 +42,20 @@ void RefBackend::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
 }
 
 HRESULT RefBackend::Draw(const DrawCall& call) {
-    DrawSetup setup;
-    if (HRESULT hr = BuildDrawSetup(*call.state, target_, &setup); FAILED(hr)) return hr;
+    DrawSetup& setup = setup_;
     if (CurrentRasterPath() == RasterPath::Scalar) {
+        // The definition of the result builds every setup from the states.
+        if (HRESULT hr = BuildDrawSetup(*call.state, target_, &setup); FAILED(hr)) return hr;
         Flush();
         RunDraw(setup, call.type, call.primitiveCount, call.vertices, call.stride, &target_, &scratch_);
         return D3D_OK;
     }
+    uint64_t serial = 0;
+    if (HRESULT hr = setups_.Get(*call.state, target_, &setup, &serial); FAILED(hr)) return hr;
     copies_.Textures(*call.state, &setup);
     uint64_t content = 0;
     const uint8_t* vertices = copies_.Vertices(call, &content);
-    fast_.Draw(setup, call.type, call.primitiveCount, vertices, call.stride, content);
+    fast_.Draw(setup, call.type, call.primitiveCount, vertices, call.stride, content, serial);
     if (fast_.Full()) Flush();
     return D3D_OK;
 }

@@ -15,6 +15,7 @@
 #include "platform/d3d8/ref/fast_path.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
+#include "platform/d3d8/ref/setup_cache.h"
 
 namespace platform::d3d8::ref {
 
@@ -40,6 +41,8 @@ private:
     void Flush();
 
     RenderTarget target_;
+    SetupCache setups_;
+    DrawSetup setup_;  // the draw's, kept to spare building one on the stack per draw
     DrawScratch scratch_;
     FastPath fast_;
     DrawCopies copies_;
