@@ -143,5 +143,87 @@ TEST_F(RepeatedTexture, EveryAddressingLeavesTheScalarPathsSamples) {
                     }
 }
 
+// One texel a pixel, every pixel centre on a texel's corner: which of the four
+// texels around it a centre reads is decided by rounding, and the fast path must
+// read the one the scalar path reads, or one that holds the same bits. The texels
+// come in pairs along a row, and in the upper half in two-by-two blocks, so that
+// some centres have four equal texels around them, some two equal and two not.
+class TexelEdges : public RefDeviceTest {
+protected:
+    ~TexelEdges() override {
+        SetRasterPath(RasterPath::Fast);
+        SetThreadCount(0);
+    }
+
+    static constexpr UINT kSize = 16, kPixels = 32;
+
+    static uint32_t TexelValue(UINT i, UINT j) {
+        const UINT row = j < kSize / 2 ? j / 2 : j;
+        const uint32_t h = (i / 2 * 2654435761u) ^ (row * 40503u + 977u);
+        return 0xff000000u | (h * 2246822519u) >> 8;
+    }
+
+    std::vector<D3DCOLOR> Draw(RasterPath path, D3DMULTISAMPLE_TYPE samples, bool turned) {
+        SetRasterPath(path);
+        SetThreadCount(path == RasterPath::Fast ? 2 : 1);
+        Create(kPixels, kPixels, D3DFMT_X8R8G8B8, samples);
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (UINT j = 0; j < kSize; ++j)
+            for (UINT i = 0; i < kSize; ++i) {
+                const uint32_t t = TexelValue(i, j);
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + j * locked.Pitch + i * 4, &t, 4);
+            }
+        texture->UnlockRect(0);
+        device->SetTexture(0, texture);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        // The texture as it is, as the overlay's strip draws it.
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        Clear(0xff202020);
+        // Pixel (x, y) has its centre at texel coordinates (x, y), or (y, x) on the
+        // turned quad: the corners of the target at half a texel before and after.
+        const float lo = -0.5f, hi = kPixels - 0.5f, t0 = lo / kSize, t1 = hi / kSize;
+        const TexturedVertex quad[4] = {
+            {lo, lo, 0.5f, 1, 0xffffffff, t0, t0},
+            {hi, lo, 0.5f, 1, 0xffffffff, turned ? t0 : t1, turned ? t1 : t0},
+            {lo, hi, 0.5f, 1, 0xffffffff, turned ? t1 : t0, turned ? t0 : t1},
+            {hi, hi, 0.5f, 1, 0xffffffff, t1, t1},
+        };
+        device->SetVertexShader(kTexturedFvf);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+        std::vector<D3DCOLOR> out;
+        for (uint32_t y = 0; y < kPixels; ++y)
+            for (uint32_t x = 0; x < kPixels; ++x) {
+                const std::vector<D3DCOLOR> s = Samples(x, y);
+                out.insert(out.end(), s.begin(), s.end());
+            }
+        device->SetTexture(0, nullptr);
+        EXPECT_EQ(texture->Release(), 0u);
+        tessary::testing::ReleaseTestDevice(&device, d3d);
+        return out;
+    }
+};
+
+TEST_F(TexelEdges, CentresOnTexelCornersReadTheScalarPathsTexels) {
+    for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES})
+        for (bool turned : {false, true}) {
+            const std::vector<D3DCOLOR> scalar = Draw(RasterPath::Scalar, samples, turned);
+            const std::vector<D3DCOLOR> fast = Draw(RasterPath::Fast, samples, turned);
+            EXPECT_EQ(fast, scalar) << samples << " samples" << (turned ? ", turned" : "");
+        }
+}
+
 }  // namespace
 }  // namespace reftest

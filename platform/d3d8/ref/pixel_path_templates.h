@@ -156,10 +156,7 @@ struct OneStageShader {
     [[gnu::always_inline, gnu::flatten]] static bool ShadeTexel(const DrawSetup& s, const Triangle& tri, int64_t i,
                                                                 int64_t j, Colour* c) {
         // As sampler_detail::Fetch, with the texel's bits compared with the last.
-        const uint8_t* at = tri.wrapMask[0] != 0
-                                ? s.textures[0].bits + size_t(j & tri.wrapMask[1]) * s.textures[0].pitch +
-                                      size_t(i & tri.wrapMask[0]) * kTexelBytes
-                                : sampler_detail::TexelBytes(s.textures[0], s.samplers[0], i, j);
+        const uint8_t* at = TexelAt(s, tri, i, j);
         if (at == nullptr) return ShadeTexelColour(s, tri, s.samplers[0].border, c);
         uint32_t raw = 0;
         std::memcpy(&raw, at, kTexelBytes);
@@ -173,6 +170,30 @@ struct OneStageShader {
         tri.lastPasses = passes;
         tri.remembered = true;
         return passes;
+    }
+
+    // The bytes of texel (i, j) after addressing; null for the border colour.
+    static const uint8_t* TexelAt(const DrawSetup& s, const Triangle& tri, int64_t i, int64_t j) {
+        return tri.wrapMask[0] != 0 ? s.textures[0].bits + size_t(j & tri.wrapMask[1]) * s.textures[0].pitch +
+                                          size_t(i & tri.wrapMask[0]) * kTexelBytes
+                                    : sampler_detail::TexelBytes(s.textures[0], s.samplers[0], i, j);
+    }
+
+    // Whether the texels of `box` (two columns and two rows at most) all hold the
+    // same bits, or are all the border colour: the texel of a centre on a texel's
+    // edge, where the cheap value cannot say which side, is one of them, and a
+    // pixel reading any of them is shaded the same.
+    static bool OneValueAround(const DrawSetup& s, const Triangle& tri, const LinearTexel::Box& box) {
+        if (box.i1 - box.i0 > 1 || box.j1 - box.j0 > 1) return false;
+        const uint8_t* first = TexelAt(s, tri, box.i0, box.j0);
+        for (int64_t j = box.j0; j <= box.j1; ++j) {
+            for (int64_t i = box.i0; i <= box.i1; ++i) {
+                const uint8_t* at = TexelAt(s, tri, i, j);
+                if ((at == nullptr) != (first == nullptr)) return false;
+                if (at != nullptr && std::memcmp(at, first, kTexelBytes) != 0) return false;
+            }
+        }
+        return true;
     }
 
     static constexpr uint32_t kTexelBytes = Format == D3DFMT_A8R8G8B8 ? 4 : 2;
@@ -193,7 +214,15 @@ struct OneStageShader {
         if (!tri.point) return ShadePixelWith<Stages, TexFormat>(s, t, centre, c);
         using namespace shading_detail;
         int64_t i, j;
-        if (tri.linearPixels && tri.linear.At(centre, &i, &j)) return ShadeTexel(s, tri, i, j, c);
+        if (tri.linearPixels) {
+            if (tri.linear.At(centre, &i, &j)) return ShadeTexel(s, tri, i, j, c);
+            // A centre on or next to a texel's edge (the probe's texture quads put
+            // many there) reads one of the texels around it.
+            static constexpr int64_t kNoStep[3] = {0, 0, 0};
+            LinearTexel::Box box;
+            if (tri.linear.BoxOf(centre, kNoStep, 0, &box) && OneValueAround(s, tri, box))
+                return ShadeTexel(s, tri, box.i0, box.j0, c);
+        }
         const double e[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
         const PixelWeights w = WeightsOf(tri.q, tri.area, e);
         StageInputs in;
