@@ -37,11 +37,8 @@ protected:
         UseAdditiveVertexColour();
         Outcome out;
         Play(script, out);
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const std::vector<D3DCOLOR> s = Samples(x, y);
-                out.samples.insert(out.samples.end(), s.begin(), s.end());
-            }
+        const std::vector<D3DCOLOR> all = AllSamples(kWidth, kHeight);
+        out.samples.insert(out.samples.end(), all.begin(), all.end());
         tessary::testing::ReleaseTestDevice(&device, d3d);
         return out;
     }

@@ -60,6 +60,16 @@ std::vector<D3DCOLOR> RefDeviceTest::Samples(uint32_t x, uint32_t y) {
     return s.colours;
 }
 
+std::vector<D3DCOLOR> RefDeviceTest::AllSamples(uint32_t width, uint32_t height) {
+    std::vector<D3DCOLOR> all;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const std::vector<D3DCOLOR> s = Samples(x, y);
+            all.insert(all.end(), s.begin(), s.end());
+        }
+    return all;
+}
+
 uint32_t RefDeviceTest::Pixel(uint32_t x, uint32_t y) {
     const Image image = Frame();
     return image.pixels[size_t(y) * image.width + x];

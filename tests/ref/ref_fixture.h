@@ -55,6 +55,8 @@ protected:
 
     Image Frame();
     std::vector<D3DCOLOR> Samples(uint32_t x, uint32_t y);
+    // Every sample of every pixel of the top left width x height, row by row.
+    std::vector<D3DCOLOR> AllSamples(uint32_t width, uint32_t height);
     uint32_t Pixel(uint32_t x, uint32_t y);
     // Number of pixels whose resolved colour is not black.
     int LitPixels();

@@ -113,12 +113,7 @@ protected:
         // A second, blended draw over the first reads what it left.
         EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
 
-        std::vector<D3DCOLOR> out;
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const std::vector<D3DCOLOR> s = Samples(x, y);
-                out.insert(out.end(), s.begin(), s.end());
-            }
+        const std::vector<D3DCOLOR> out = AllSamples(kWidth, kHeight);
         device->SetTexture(0, nullptr);
         EXPECT_EQ(texture->Release(), 0u);
         tessary::testing::ReleaseTestDevice(&device, d3d);
@@ -203,12 +198,7 @@ protected:
         };
         device->SetVertexShader(kTexturedFvf);
         EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
-        std::vector<D3DCOLOR> out;
-        for (uint32_t y = 0; y < kPixels; ++y)
-            for (uint32_t x = 0; x < kPixels; ++x) {
-                const std::vector<D3DCOLOR> s = Samples(x, y);
-                out.insert(out.end(), s.begin(), s.end());
-            }
+        const std::vector<D3DCOLOR> out = AllSamples(kPixels, kPixels);
         device->SetTexture(0, nullptr);
         EXPECT_EQ(texture->Release(), 0u);
         tessary::testing::ReleaseTestDevice(&device, d3d);

@@ -237,11 +237,7 @@ protected:
             DrawGeometry(step.plain);
             out.pictures.push_back(Frame().pixels);
         }
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const std::vector<D3DCOLOR> s = Samples(x, y);
-                out.samples.insert(out.samples.end(), s.begin(), s.end());
-            }
+        out.samples = AllSamples(kWidth, kHeight);
         device->SetTexture(0, nullptr);
         for (IDirect3DTexture8* t : textures) t->Release();
         tessary::testing::ReleaseTestDevice(&device, d3d);
