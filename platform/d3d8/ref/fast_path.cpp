@@ -24,25 +24,31 @@ constexpr size_t kSegmentWords = 64;
 
 }  // namespace
 
+// The setup of a run of draws whose setups differ in their transforms alone (the
+// probe's tiles: one projection each, thousands of draws a frame), with the pixel
+// path chosen for it. The run's draws share it, so that the queue holds one copy
+// and the tiles read the same one for every triangle of the run.
+struct FastPath::SharedSetup {
+    DrawSetup setup;  // its transform is one draw's of the run: the draws keep their own
+    PixelDraw pixels;
+    bool writes = false;  // whether a draw of it can write a sample
+
+    explicit SharedSetup(const DrawSetup& s) : setup(s), pixels(s) {}
+};
+
 struct FastPath::QueuedDraw {
-    DrawSetup setup;
+    const SharedSetup* shared;
+    Matrix transform;  // the draw's own
     D3DPRIMITIVETYPE type;
     uint32_t primitiveCount;
     const uint8_t* data;
     uint32_t stride;
     uint64_t content;   // names the bytes at data (Draw); 0 names nothing
     bool keepVertices;  // the pixels read the vertices' attributes
-    PixelDraw pixels;
 
-    QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st,
-               uint64_t c)
-        : setup(s), type(t), primitiveCount(count), data(d), stride(st), content(c),
-          keepVertices(s.clip.attributeCount > 0), pixels(s) {}
-    // With the pixel path chosen for an earlier draw of the same states.
-    QueuedDraw(const DrawSetup& s, D3DPRIMITIVETYPE t, uint32_t count, const uint8_t* d, uint32_t st,
-               uint64_t c, const PixelDraw& p)
-        : setup(s), type(t), primitiveCount(count), data(d), stride(st), content(c),
-          keepVertices(s.clip.attributeCount > 0), pixels(p) {}
+    // Every state of the draw but its transform.
+    const DrawSetup& setup() const { return shared->setup; }
+    const PixelDraw& pixels() const { return shared->pixels; }
 };
 
 // Primitives [first, end) of one draw.
@@ -104,35 +110,73 @@ struct FastPath::WorkerScratch {
 FastPath::FastPath() = default;
 FastPath::~FastPath() = default;
 
+namespace {
+
+// Whether two setups of one serial read the same textures: the copies a draw reads
+// may differ where a texture was written between draws.
+bool SameTextures(const DrawSetup& a, const DrawSetup& b) {
+    for (uint32_t i = 0; i < a.stageCount; ++i) {
+        const TextureView& x = a.textures[i];
+        const TextureView& y = b.textures[i];
+        if (x.bits != y.bits || x.width != y.width || x.height != y.height || x.pitch != y.pitch ||
+            x.format != y.format || x.texelBytes != y.texelBytes || x.oneValueRows != y.oneValueRows ||
+            x.oneValueColumns != y.oneValueColumns)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FastPath::SharedSetup& FastPath::AddShared(const DrawSetup& setup) {
+    if (sharedCount_ == shared_.size()) {
+        shared_.push_back(std::make_unique<SharedSetup>(setup));
+    } else {
+        *shared_[sharedCount_] = SharedSetup(setup);
+    }
+    return *shared_[sharedCount_++];
+}
+
 void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
                     uint32_t stride, uint64_t content, uint64_t setupSerial) {
     if (VertexCountFor(type, primitiveCount) < 3) return;
-    if (setupSerial != 0 && setupSerial == chosenSerial_) {
+    SharedSetup* shared = nullptr;
+    if (setupSerial != 0 && setupSerial == sharedSerial_ && sharedCount_ > 0) {
+        SharedSetup& last = *shared_[sharedCount_ - 1];
         // A draw that cannot write a sample is left out.
-        if (!chosenWrites_) return;
-        draws_.emplace_back(setup, type, primitiveCount, vertices, stride, content, *chosen_);
-    } else {
-        QueuedDraw& d = draws_.emplace_back(setup, type, primitiveCount, vertices, stride, content);
-        const bool writes = ChoosePixelPath(d.setup, &d.pixels);
-        chosenSerial_ = setupSerial;
-        chosenWrites_ = writes;
-        if (chosen_) {
-            *chosen_ = d.pixels;
+        if (!last.writes) return;
+        if (SameTextures(last.setup, setup)) {
+            shared = &last;
         } else {
-            chosen_ = std::make_unique<PixelDraw>(d.pixels);
+            // The pixel path chosen for the serial serves this setup too.
+            const PixelDraw pixels = last.pixels;
+            shared = &AddShared(setup);
+            shared->pixels = pixels;
+            shared->writes = true;
         }
-        if (!writes) {
-            draws_.pop_back();
-            return;
-        }
+    } else {
+        shared = &AddShared(setup);
+        shared->writes = ChoosePixelPath(shared->setup, &shared->pixels);
+        sharedSerial_ = setupSerial;
+        if (!shared->writes) return;
     }
+    draws_.push_back(QueuedDraw{shared, setup.transform, type, primitiveCount, vertices, stride, content,
+                                setup.clip.attributeCount > 0});
     queuedPrimitives_ += primitiveCount;
 }
 
-void FastPath::Discard() {
+void FastPath::ForgetDraws() {
     draws_.clear();
     queuedPrimitives_ = 0;
+    // The last shared setup stays for the next draws of its serial; the others are
+    // free for reuse.
+    if (sharedCount_ > 0) {
+        std::swap(shared_[0], shared_[sharedCount_ - 1]);
+        sharedCount_ = 1;
+    }
 }
+
+void FastPath::Discard() { ForgetDraws(); }
 
 bool FastPath::Empty() const { return draws_.empty(); }
 
@@ -195,7 +239,7 @@ uint32_t FastPath::ScratchVertices(D3DPRIMITIVETYPE type, const Segment& seg) {
 
 void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scratch) {
     const QueuedDraw& d = draws_[seg.draw];
-    const DrawSetup& s = d.setup;
+    const DrawSetup& s = d.setup();
     // The vertices the segment's primitives read: a run, and for fans the centre.
     uint32_t first, end;
     switch (d.type) {
@@ -210,7 +254,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     const uint32_t local = ScratchVertices(d.type, seg);
     FrontEndVertices& fv = scratch.vertices;
     fv.Reserve(local);
-    const FrontEndSetup fe{&s.layout, &s.transform, &s.clip};
+    const FrontEndSetup fe{&s.layout, &d.transform, &s.clip};
     const FrontEndLevel level = BestFrontEndLevel();
     RunFrontEnd(level, fe, d.data + size_t(first) * d.stride, d.stride, run, &fv, 0);
     if (fan) RunFrontEnd(level, fe, d.data, d.stride, 1, &fv, run);
@@ -222,7 +266,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     // Draw vertex `vertex` as the scalar stages process it.
     auto position = [&](uint32_t vertex) {
         ProcessedVertex p;
-        ProcessPosition(s.layout, s.transform, s.clip.map, d.data + size_t(vertex) * d.stride, &p);
+        ProcessPosition(s.layout, d.transform, s.clip.map, d.data + size_t(vertex) * d.stride, &p);
         return p;
     };
     // The batch's copy of draw vertex `vertex`, made once per segment.
@@ -251,17 +295,17 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                     const std::array<uint32_t, 3>& v, uint32_t flat, bool looked) {
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
-        if (!looked && !MayCoverSample(d.pixels.pattern, d.pixels.box, x, y, xMin, xMax, yMin, yMax)) return;
+        if (!looked && !MayCoverSample(d.pixels().pattern, d.pixels().box, x, y, xMin, xMax, yMin, yMax)) return;
         // The pixels the rasterizer visits.
-        const PixelSpan r = PixelsReached(d.pixels.pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
+        const PixelSpan r = PixelsReached(d.pixels().pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
         if (r.x0 > r.x1 || r.y0 > r.y1) return;
         uint32_t covered = 0;
-        if (d.pixels.fragment != nullptr && r.x0 == r.x1 && r.y0 == r.y1) {
+        if (d.pixels().fragment != nullptr && r.x0 == r.x1 && r.y0 == r.y1) {
             const SetupTriangle t = MakeSetupTriangle(x, y, {}, nullptr, area2);
             int64_t e[3];
             EdgesAtPixel(t, r.x0, r.y0, e);
-            covered = OnePixelCoverage(d.pixels.pattern, d.pixels.box, t, r.x0, r.y0, e);
+            covered = OnePixelCoverage(d.pixels().pattern, d.pixels().box, t, r.x0, r.y0, e);
             // It covers no sample: the rasterizer would hand on nothing.
             if (covered == 0) return;
         }
@@ -298,7 +342,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         case ClipResult::Inside: {
             const int64_t sx[3] = {fv.snapX[at[0]], fv.snapX[at[1]], fv.snapX[at[2]]};
             const int64_t sy[3] = {fv.snapY[at[0]], fv.snapY[at[1]], fv.snapY[at[2]]};
-            if (!d.pixels.box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
+            if (!d.pixels().box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
                                        std::min({sy[0], sy[1], sy[2]}), std::max({sy[0], sy[1], sy[2]})))
                 break;
             std::array<int, 3> o;
@@ -351,7 +395,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             RunFrontEnd(level, fe, d.data + size_t(base) * d.stride, d.stride, 3 * n, &fv, 0);
             if (d.keepVertices) std::fill_n(scratch.owned.begin(), 3 * n, kNoVertex);
         }
-        const uint32_t looks = ListLooks(level, fv, n, d.pixels.pattern, d.pixels.box, s.cull, look);
+        const uint32_t looks = ListLooks(level, fv, n, d.pixels().pattern, d.pixels().box, s.cull, look);
         for (uint32_t j = 0; j < looks; ++j) {
             const uint32_t t = look[j], i = 3 * t;
             if ((code[i] | code[i + 1] | code[i + 2]) & (kClipPlaneBits | kNotFiniteBit)) {
@@ -434,15 +478,15 @@ bool FastPath::DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) 
         add(reinterpret_cast<uintptr_t>(d.data));
         add(uint64_t(d.stride) << 32 | uint32_t(d.type));
         // Whether its one-pixel triangles are binned as fragments.
-        add(d.pixels.fragment != nullptr);
-        const DrawSetup& s = d.setup;
+        add(d.pixels().fragment != nullptr);
+        const DrawSetup& s = d.setup();
         const VertexLayout& l = s.layout;
         add(uint64_t(l.fvf) << 32 | l.size);
         add(uint64_t(l.preTransformed) | uint64_t(l.hasDiffuse) << 1 | uint64_t(l.hasSpecular) << 2 |
             uint64_t(l.texCoordSets) << 32);
         add(uint64_t(l.diffuseOffset) << 32 | l.specularOffset);
         for (uint32_t t = 0; t < kMaxTexCoordSets; ++t) add(uint64_t(l.texOffset[t]) << 32 | l.texComponents[t]);
-        for (const auto& row : s.transform)
+        for (const auto& row : d.transform)
             for (double m : row) real(m);
         const ScreenMap& map = s.clip.map;
         for (double m : {map.xScale, map.xOffset, map.yScale, map.yOffset, map.zScale, map.zOffset}) real(m);
@@ -489,17 +533,17 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
         for (uint32_t e = batch.offsets[local]; e < batch.offsets[local + 1]; ++e) {
             const BinnedTriangle& bt = batch.triangles[batch.entries[e]];
             const QueuedDraw& d = draws_[bt.draw];
-            if (bt.covered != 0 && d.pixels.fragment != nullptr) {
-                const uint32_t mask = KeptSamples(d.pixels.pattern, bt.covered);
-                if (mask != 0) d.pixels.fragment(d.setup, d.pixels, bt.px, bt.py, mask, target);
+            if (bt.covered != 0 && d.pixels().fragment != nullptr) {
+                const uint32_t mask = KeptSamples(d.pixels().pattern, bt.covered);
+                if (mask != 0) d.pixels().fragment(d.setup(), d.pixels(), bt.px, bt.py, mask, target);
                 continue;
             }
             auto vertex = [&](uint32_t i) { return i == kNoVertex ? nullptr : &batch.vertices[i].v; };
             const SetupTriangle t = MakeSetupTriangle({bt.x[0], bt.x[1], bt.x[2]}, {bt.y[0], bt.y[1], bt.y[2]},
                                                       {vertex(bt.v[0]), vertex(bt.v[1]), vertex(bt.v[2])},
                                                       vertex(bt.flat), bt.area2);
-            const RasterConfig& config = d.setup.raster;
-            d.pixels.draw(d.setup, d.pixels, t, std::max(config.left, left), std::max(config.top, top),
+            const RasterConfig& config = d.setup().raster;
+            d.pixels().draw(d.setup(), d.pixels(), t, std::max(config.left, left), std::max(config.top, top),
                           std::min(config.right, right), std::min(config.bottom, bottom), target);
         }
     }
@@ -577,8 +621,7 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
             RunTile(all.x0 + int32_t(i % w), all.y0 + int32_t(i / w), target);
         });
     }
-    draws_.clear();
-    queuedPrimitives_ = 0;
+    ForgetDraws();
 }
 
 }  // namespace platform::d3d8::ref

@@ -50,7 +50,8 @@ public:
     // address reads the same bytes; 0 promises nothing. A nonzero `setupSerial`
     // promises that a later draw given the same value has a setup that differs in
     // its transform alone (SetupCache), so that the pixel path chosen for one
-    // serves the other; 0 promises nothing.
+    // serves the other, and a run of such draws that read the same texture copies
+    // is queued with one copy of the setup; 0 promises nothing.
     void Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
               uint32_t stride, uint64_t content = 0, uint64_t setupSerial = 0);
     // Draws everything queued into `target` and empties the queue.
@@ -68,11 +69,15 @@ public:
     bool Full() const;
 
 private:
+    struct SharedSetup;
     struct QueuedDraw;
     struct Segment;
     struct Batch;
     struct WorkerScratch;
 
+    SharedSetup& AddShared(const DrawSetup& setup);
+    // Empties the queue.
+    void ForgetDraws();
     static uint32_t ScratchVertices(D3DPRIMITIVETYPE type, const Segment& segment);
     void FormBatches();
     bool DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) const;
@@ -88,11 +93,12 @@ private:
     static constexpr size_t kMaxQueuedDraws = 1 << 16;
 
     std::vector<QueuedDraw> draws_;
-    // The pixel path chosen for the last draw of a nonzero setup serial, and
-    // whether that draw could write a sample.
-    uint64_t chosenSerial_ = 0;
-    bool chosenWrites_ = false;
-    std::unique_ptr<PixelDraw> chosen_;
+    // The setups the queued draws share, the first sharedCount_ in use; the last of
+    // them is that of the nonzero setup serial sharedSerial_, kept from one flush to
+    // the next so that its pixel path is chosen once.
+    std::vector<std::unique_ptr<SharedSetup>> shared_;
+    size_t sharedCount_ = 0;
+    uint64_t sharedSerial_ = 0;
     uint64_t queuedPrimitives_ = 0;
     std::vector<Segment> segments_;
     std::vector<std::unique_ptr<Batch>> batches_;
