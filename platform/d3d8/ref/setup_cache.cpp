@@ -41,10 +41,16 @@ HRESULT SetupCache::Get(const DeviceState& st, const RenderTarget& target, DrawS
     const D3DMATRIX& projection = st.transform[kProjectionSlot];
     if (SameStates(st, target)) {
         // Compared as bits, so that the combination is the one these very values give.
-        if (!SameBits(&world, &transforms_[0], sizeof world) || !SameBits(&view, &transforms_[1], sizeof view) ||
-            !SameBits(&projection, &transforms_[2], sizeof projection)) {
-            setup_.transform = CombineTransforms(world, view, projection);
-            transforms_ = {world, view, projection};
+        const bool sameWorldView =
+            SameBits(&world, &transforms_[0], sizeof world) && SameBits(&view, &transforms_[1], sizeof view);
+        if (!sameWorldView) {
+            worldView_ = WorldView(world, view);
+            transforms_[0] = world;
+            transforms_[1] = view;
+        }
+        if (!sameWorldView || !SameBits(&projection, &transforms_[2], sizeof projection)) {
+            setup_.transform = WithProjection(worldView_, projection);
+            transforms_[2] = projection;
         }
         *setup = setup_;
         *serial = serial_;
@@ -59,6 +65,7 @@ HRESULT SetupCache::Get(const DeviceState& st, const RenderTarget& target, DrawS
     viewport_ = st.viewport;
     vertexShader_ = st.vertexShader;
     transforms_ = {world, view, projection};
+    worldView_ = WorldView(world, view);
     width_ = target.width;
     height_ = target.height;
     samples_ = target.samples;

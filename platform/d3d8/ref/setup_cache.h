@@ -34,6 +34,7 @@ private:
     D3DVIEWPORT8 viewport_{};
     DWORD vertexShader_ = 0;
     std::array<D3DMATRIX, 3> transforms_{};  // world, view, projection
+    Matrix worldView_{};                     // WorldView of the first two
     uint32_t width_ = 0, height_ = 0, samples_ = 0;
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
 };

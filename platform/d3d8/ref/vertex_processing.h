@@ -63,6 +63,11 @@ ScreenMap ScreenMapFor(const VertexLayout& layout, const D3DVIEWPORT8& viewport)
 // The combined world x view x projection matrix, in double precision.
 using Matrix = std::array<std::array<double, 4>, 4>;
 Matrix CombineTransforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection);
+// Its two steps: world x view, then that times the projection, so that a caller
+// whose projection alone changes keeps the first.
+// CombineTransforms(w, v, p) == WithProjection(WorldView(w, v), p), bit for bit.
+Matrix WorldView(const D3DMATRIX& world, const D3DMATRIX& view);
+Matrix WithProjection(const Matrix& worldView, const D3DMATRIX& projection);
 
 // The screen position of a clip-space position under `map` (w must be positive).
 std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>& clip);
