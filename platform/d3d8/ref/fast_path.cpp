@@ -115,14 +115,8 @@ namespace {
 // Whether two setups of one serial read the same textures: the copies a draw reads
 // may differ where a texture was written between draws.
 bool SameTextures(const DrawSetup& a, const DrawSetup& b) {
-    for (uint32_t i = 0; i < a.stageCount; ++i) {
-        const TextureView& x = a.textures[i];
-        const TextureView& y = b.textures[i];
-        if (x.bits != y.bits || x.width != y.width || x.height != y.height || x.pitch != y.pitch ||
-            x.format != y.format || x.texelBytes != y.texelBytes || x.oneValueRows != y.oneValueRows ||
-            x.oneValueColumns != y.oneValueColumns)
-            return false;
-    }
+    for (uint32_t i = 0; i < a.stageCount; ++i)
+        if (a.textures[i] != b.textures[i]) return false;
     return true;
 }
 

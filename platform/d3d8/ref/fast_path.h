@@ -36,8 +36,6 @@
 
 namespace platform::d3d8::ref {
 
-struct PixelDraw;
-
 class FastPath {
 public:
     FastPath();

@@ -31,6 +31,8 @@ struct TextureView {
     // that row (column) holds the same bits.
     const uint8_t* oneValueRows = nullptr;
     const uint8_t* oneValueColumns = nullptr;
+
+    bool operator==(const TextureView&) const = default;
 };
 
 struct SamplerState {

@@ -10,11 +10,6 @@ namespace {
 
 bool SameBits(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
 
-bool SameView(const TextureView& a, const TextureView& b) {
-    return a.bits == b.bits && a.width == b.width && a.height == b.height && a.pitch == b.pitch &&
-           a.format == b.format && a.texelBytes == b.texelBytes;
-}
-
 }  // namespace
 
 bool SetupCache::SameStates(const DeviceState& st, const RenderTarget& target) const {
@@ -30,7 +25,7 @@ bool SetupCache::SameStates(const DeviceState& st, const RenderTarget& target) c
     // texture released and another made in its place may share the address.
     for (uint32_t i = 0; i < setup_.stageCount; ++i) {
         const TextureView now = st.texture[i] ? ViewOf(*st.texture[i]) : TextureView{};
-        if (!SameView(now, setup_.textures[i])) return false;
+        if (now != setup_.textures[i]) return false;
     }
     return true;
 }
