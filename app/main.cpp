@@ -1,21 +1,38 @@
 // The program: opens a window on the desktop through WinMain. The application
 // object itself is defined with the scene. Without a desktop display it says so
 // and points to the capture tool, which renders the same scene to PNG files.
+// --help and --version are answered before any display is opened.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/graphics_app.h"
 #include "platform/display/desktop.h"
 #include "platform/display/display.h"
 #include "tessary_version.h"
 
+namespace {
+
+// Text the user asked for that cannot be written is a failure, not a success.
+int Print(const char* text) {
+    const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+    if (!written) std::fprintf(stderr, "tessary: cannot write to standard output: %s\n", std::strerror(errno));
+    return written ? 0 : ExitCodeFailure;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        const bool written = std::printf("tessary %s\n", TESSARY_VERSION) > 0 && std::fflush(stdout) == 0;
-        if (!written) std::fprintf(stderr, "tessary: cannot write to standard output: %s\n", std::strerror(errno));
-        return written ? 0 : 1;
+    std::string problem;
+    switch (ReadCommandLine(argc, argv, &problem)) {
+    case CommandLineRequest::Help: return Print(UsageText());
+    case CommandLineRequest::Version: return Print("tessary " TESSARY_VERSION "\n");
+    case CommandLineRequest::UsageError:
+        std::fprintf(stderr, "tessary: %s\n\n%s", problem.c_str(), UsageText());
+        return ExitCodeUsage;
+    case CommandLineRequest::Run: break;
     }
     std::string why;
     if (!platform::display::OpenDesktopDisplay(&why)) {
@@ -25,12 +42,9 @@ int main(int argc, char** argv) {
                      why.c_str());
         return 1;
     }
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) commandLine += ' ';
-        commandLine += argv[i];
-    }
-    int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    // The program takes nothing from its command line, which is empty here.
+    char commandLine[] = "";
+    int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     // The desktop's windows go before the process does.
     platform::display::SetCurrent(nullptr);
     return code;

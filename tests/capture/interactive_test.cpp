@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fresh_run.h"
 #include "platform/d3d8/factory.h"
@@ -14,12 +15,14 @@
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
 #include "capture_run.h"
+#include "tests/support/program_run.h"
 #include "util/frame_timer.h"
 
 namespace capture {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Sets or removes an environment variable for the length of a scope.
 class ScopedVariable {
@@ -79,6 +82,41 @@ TEST(InteractiveProgram, WithoutADisplayPointsToTheCaptureTool) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_THAT(output, HasSubstr("tessary needs a graphical display"));
     EXPECT_THAT(output, HasSubstr("tessary-capture renders the probe to PNG files"));
+}
+
+// The command line: --help and --version are answered whether a display is named
+// or not (an unreachable one shows that none is opened); anything else is a usage
+// error, whose message names the argument, before any display is looked for.
+TEST(InteractiveProgram, CommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // in standard output
+        const char* err;  // in standard error
+    } cases[] = {
+        {{"--help"}, 0, "usage: tessary [--help] [--version]", ""},
+        {{"-h"}, 0, "usage: tessary", ""},
+        {{"--version"}, 0, "tessary ", ""},
+        {{"--frobnicate"}, 2, "", "tessary: unknown argument \"--frobnicate\"\n\nusage: tessary"},
+        {{"file.png"}, 2, "", "unknown argument \"file.png\""},
+        {{"--help", "--version"}, 2, "", "\"--help\" takes nothing after it, not \"--version\""},
+        {{"--version", "x"}, 2, "", "\"--version\" takes nothing after it"},
+    };
+    tessary::testing::ScratchDirectory directory;
+    for (const char* display : {"", ":4242"}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> args = {"-u", "WAYLAND_DISPLAY", std::string("DISPLAY=") + display,
+                                             TESSARY_PROGRAM};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const tessary::testing::ProgramRun run = tessary::testing::RunProgram("env", args, directory.Path());
+            const std::string what = c.args[0] + " with DISPLAY=\"" + display + "\"";
+            EXPECT_EQ(run.status, c.status) << what << ": " << run.err;
+            EXPECT_THAT(run.out, HasSubstr(c.out)) << what;
+            EXPECT_THAT(run.err, HasSubstr(c.err)) << what;
+            EXPECT_EQ(c.status == 0 ? run.err : run.out, "") << what;
+            EXPECT_THAT(run.err, Not(HasSubstr("needs a graphical display"))) << what;
+        }
+    }
 }
 
 // A failure of the program itself is reported with its message, and no picture.
