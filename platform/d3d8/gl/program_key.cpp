@@ -9,7 +9,7 @@ std::string ProgramKey::Bytes() const {
     b += char(texCoordSets);
     for (uint32_t i = 0; i < texCoordSets; ++i) b += char(texComponents[i]);
     b += char(alphaFunc);
-    b += char(targetBits | (dither << 2) | (scissored << 3));
+    b += char(targetBits | (dither << 2) | (scissored << 3) | (blended << 4));
     b += char(stageCount);
     for (uint32_t i = 0; i < stageCount; ++i) {
         const StageKey& s = stages[i];

@@ -38,6 +38,7 @@ struct ProgramKey {
     uint8_t alphaFunc = D3DCMP_ALWAYS;  // ALWAYS also when the test is off
     uint8_t targetBits = 0;  // TargetBits of the back buffer's format
     bool dither = false;     // ordered dither into a 16-bit target
+    bool blended = false;    // D3DRS_ALPHABLENDENABLE: the driver blends and rounds into the target
     bool scissored = false;  // the viewport rectangle leaves part of the target out
 
     // The key as bytes, for the program cache.

@@ -168,8 +168,16 @@ void Renderer::ApplyOutputState(const DWORD* render) {
         break;
     default: glDisable(GL_CULL_FACE); break;
     }
-    // The program rounds (or dithers) into the target's precision itself.
-    glDisable(GL_DITHER);
+    // An unblended draw's program rounds (or dithers) into the target's precision
+    // itself; a blended draw into a 16-bit target is stored by the driver, which
+    // dithers as it does when the device state asks for dither.
+    const bool driverDithers = render[D3DRS_ALPHABLENDENABLE] && render[D3DRS_DITHERENABLE] &&
+                               target_.Format() != D3DFMT_X8R8G8B8 && target_.Format() != D3DFMT_A8R8G8B8;
+    if (driverDithers) {
+        glEnable(GL_DITHER);
+    } else {
+        glDisable(GL_DITHER);
+    }
     if (target_.Samples() > 0) {
         if (render[D3DRS_MULTISAMPLEANTIALIAS]) {
             glEnable(GL_MULTISAMPLE);
@@ -230,7 +238,8 @@ HRESULT Renderer::Draw(const DeviceState& in, const VertexLayout& layout, const 
         key.stageCount = uint8_t(i + 1);
     }
     key.targetBits = TargetBitsOf(target_.Format());
-    key.dither = key.targetBits != kTarget888 && in.render[D3DRS_DITHERENABLE];
+    key.blended = in.render[D3DRS_ALPHABLENDENABLE] != FALSE;
+    key.dither = key.targetBits != kTarget888 && !key.blended && in.render[D3DRS_DITHERENABLE];
     key.alphaFunc = in.render[D3DRS_ALPHATESTENABLE] ? uint8_t(in.render[D3DRS_ALPHAFUNC]) : uint8_t(D3DCMP_ALWAYS);
     if (key.alphaFunc < D3DCMP_NEVER || key.alphaFunc > D3DCMP_ALWAYS) key.alphaFunc = D3DCMP_ALWAYS;
 
@@ -253,6 +262,12 @@ HRESULT Renderer::Draw(const DeviceState& in, const VertexLayout& layout, const 
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(x0), GLint(y0), GLsizei(std::max<int64_t>(0, x1 - x0)), GLsizei(std::max<int64_t>(0, y1 - y0)));
     ApplyOutputState(in.render.data());
+    // Pre-transformed programs drop the triangles of unusable vertices by a clip distance.
+    if (layout.preTransformed) {
+        glEnable(GL_CLIP_DISTANCE0);
+    } else {
+        glDisable(GL_CLIP_DISTANCE0);
+    }
 
     glUseProgram(program->name);
     glUniform2f(program->screen, 2.0f / float(side), 2.0f / float(side));

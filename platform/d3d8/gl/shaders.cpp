@@ -5,8 +5,6 @@ namespace {
 
 std::string Num(uint32_t v) { return std::to_string(v); }
 
-std::string Interpolation(const ProgramKey& key) { return key.flat ? "flat " : ""; }
-
 // The value of a stage argument as an ivec4 expression.
 std::string Argument(uint8_t arg, uint32_t stage) {
     std::string v;
@@ -53,46 +51,60 @@ std::string Comparison(uint8_t func) {
     }
 }
 
+// Pre-transformed vertices reach the driver with w = 1, so their positions are not
+// divided; their smooth attributes go scaled by rhw with rhw beside them, both
+// interpolated linearly on the screen, and the fragment program divides: the
+// perspective-correct value, as the reference device interpolates it.
+bool DividesAttributes(const ProgramKey& key) { return key.preTransformed; }
+
+std::string Smooth(const ProgramKey& key) { return DividesAttributes(key) ? "noperspective " : ""; }
+
 }  // namespace
 
 std::string VertexShaderSource(const ProgramKey& key) {
     std::string s = "#version 330 core\n";
     s += key.preTransformed ? "layout(location = 0) in vec4 aPosition;\n" : "layout(location = 0) in vec3 aPosition;\n";
     s += "uniform mat4 uTransform;\nuniform vec2 uScreen;\nuniform vec4 uMap;\n";
-    if (key.hasDiffuse) s += "layout(location = 1) in vec4 aDiffuse;\n" + Interpolation(key) + "out vec4 vDiffuse;\n";
-    if (key.hasSpecular) s += "layout(location = 2) in vec4 aSpecular;\n" + Interpolation(key) + "out vec4 vSpecular;\n";
+    const std::string colour = key.flat ? "flat " : Smooth(key);
+    if (key.hasDiffuse) s += "layout(location = 1) in vec4 aDiffuse;\n" + colour + "out vec4 vDiffuse;\n";
+    if (key.hasSpecular) s += "layout(location = 2) in vec4 aSpecular;\n" + colour + "out vec4 vSpecular;\n";
     for (uint32_t k = 0; k < key.texCoordSets; ++k) {
         const std::string n = Num(k);
         s += "layout(location = " + Num(kTexCoordLocation + k) + ") in " + (key.texComponents[k] == 1 ? "float" : "vec2") +
-             " aTex" + n + ";\nout vec2 vTex" + n + ";\n";
+             " aTex" + n + ";\n" + Smooth(key) + "out vec2 vTex" + n + ";\n";
     }
+    if (DividesAttributes(key)) s += "noperspective out float vRhw;\n";
     s += "void main() {\n";
-    // Screen positions snap to 1/256 pixel, ties to even, as the reference device
-    // snaps them; the driver then receives them exactly (see renderer.cpp).
     if (key.preTransformed) {
-        s += "    vec2 device = roundEven(aPosition.xy * 256.0) / 256.0;\n"
-             "    float w = 1.0 / aPosition.w;\n"
-             "    gl_Position = vec4(((device + 0.5) * uScreen - 1.0) * w, 0.0, w);\n";
+        // Device position (x, y) is window position (x + 0.5, y + 0.5): uScreen is
+        // 2 / side of a power-of-two viewport, so every step is exact in float for
+        // positions on the driver's sub-pixel grid and the driver snaps them itself.
+        // z maps 0..1 to GL's -1..1, so the driver clips depth as D3D does. A vertex
+        // that is not finite or has rhw <= 0 takes its triangles with it: the clip
+        // distance leaves nothing of them.
+        s += "    bool usable = aPosition.w > 0.0 && !any(isinf(aPosition)) && !any(isnan(aPosition)) &&\n"
+             "                  !isinf(1.0 / aPosition.w);\n"
+             "    gl_Position = usable ? vec4((aPosition.xy + 0.5) * uScreen - 1.0, 2.0 * aPosition.z - 1.0, 1.0)\n"
+             "                         : vec4(0.0, 0.0, 0.0, 1.0);\n"
+             "    gl_ClipDistance[0] = usable ? 1.0 : -1.0e30;\n"
+             "    float rhw = usable ? aPosition.w : 0.0;\n"
+             "    vRhw = rhw;\n";
     } else {
         // uTransform is world x view x projection; uMap the viewport's x scale and
-        // offset and y scale and offset (pixel centres at integers).
+        // offset and y scale and offset (pixel centres at integers). The clip-space
+        // position goes to the driver, which clips and divides it.
         s += "    vec4 clip = uTransform * vec4(aPosition, 1.0);\n"
-             "    float z = 2.0 * clip.z - clip.w;\n"
-             "    if (clip.w > 0.0) {\n"
-             "        vec2 screen = uMap.yw + uMap.xz * (clip.xy / clip.w);\n"
-             "        vec2 device = roundEven(screen * 256.0) / 256.0;\n"
-             "        gl_Position = vec4(((device + 0.5) * uScreen - 1.0) * clip.w, z, clip.w);\n"
-             "    } else {\n"
-             "        vec2 window = clip.xy * uMap.xz + clip.w * (uMap.yw + 0.5);\n"
-             "        gl_Position = vec4(window * uScreen - clip.w, z, clip.w);\n"
-             "    }\n";
+             "    vec2 window = clip.xy * uMap.xz + clip.w * (uMap.yw + 0.5);\n"
+             "    gl_Position = vec4(window * uScreen - clip.w, 2.0 * clip.z - clip.w, clip.w);\n";
     }
-    if (key.hasDiffuse) s += "    vDiffuse = aDiffuse;\n";
-    if (key.hasSpecular) s += "    vSpecular = aSpecular;\n";
+    const std::string scale = DividesAttributes(key) ? " * rhw" : "";
+    const std::string colourScale = key.flat ? "" : scale;
+    if (key.hasDiffuse) s += "    vDiffuse = aDiffuse" + colourScale + ";\n";
+    if (key.hasSpecular) s += "    vSpecular = aSpecular" + colourScale + ";\n";
     for (uint32_t k = 0; k < key.texCoordSets; ++k) {
         const std::string n = Num(k);
-        s += key.texComponents[k] == 1 ? "    vTex" + n + " = vec2(aTex" + n + ", 0.0);\n"
-                                       : "    vTex" + n + " = aTex" + n + ";\n";
+        s += key.texComponents[k] == 1 ? "    vTex" + n + " = vec2(aTex" + n + ", 0.0)" + scale + ";\n"
+                                       : "    vTex" + n + " = aTex" + n + scale + ";\n";
     }
     s += "}\n";
     return s;
@@ -100,9 +112,11 @@ std::string VertexShaderSource(const ProgramKey& key) {
 
 std::string FragmentShaderSource(const ProgramKey& key) {
     std::string s = "#version 330 core\n";
-    if (key.hasDiffuse) s += Interpolation(key) + "in vec4 vDiffuse;\n";
-    if (key.hasSpecular) s += Interpolation(key) + "in vec4 vSpecular;\n";
-    for (uint32_t k = 0; k < key.texCoordSets; ++k) s += "in vec2 vTex" + Num(k) + ";\n";
+    const std::string colour = key.flat ? "flat " : Smooth(key);
+    if (key.hasDiffuse) s += colour + "in vec4 vDiffuse;\n";
+    if (key.hasSpecular) s += colour + "in vec4 vSpecular;\n";
+    for (uint32_t k = 0; k < key.texCoordSets; ++k) s += Smooth(key) + "in vec2 vTex" + Num(k) + ";\n";
+    if (DividesAttributes(key)) s += "noperspective in float vRhw;\n";
     s += "uniform vec4 uFactor;\nuniform int uAlphaRef;\nuniform vec4 uScissor;\n";
     for (uint32_t i = 0; i < key.stageCount; ++i)
         if (key.stages[i].readsTexture && key.stages[i].textureBound) s += "uniform sampler2D uTexture" + Num(i) + ";\n";
@@ -123,8 +137,12 @@ std::string FragmentShaderSource(const ProgramKey& key) {
         s += "    vec2 pixel = floor(gl_FragCoord.xy);\n"
              "    if (any(lessThan(pixel, uScissor.xy)) || any(greaterThanEqual(pixel, uScissor.zw))) discard;\n";
     }
-    s += key.hasDiffuse ? "    ivec4 diffuse = Channels(vDiffuse);\n" : "    ivec4 diffuse = ivec4(255);\n";
-    s += key.hasSpecular ? "    ivec4 specular = Channels(vSpecular);\n" : "    ivec4 specular = ivec4(0);\n";
+    const std::string colourDivide = DividesAttributes(key) && !key.flat ? " / vRhw" : "";
+    const std::string divide = DividesAttributes(key) ? " / vRhw" : "";
+    s += key.hasDiffuse ? "    ivec4 diffuse = Channels(vDiffuse" + colourDivide + ");\n" : "    ivec4 diffuse = ivec4(255);\n";
+    s += key.hasSpecular ? "    ivec4 specular = Channels(vSpecular" + colourDivide + ");\n"
+                         : "    ivec4 specular = ivec4(0);\n";
+    for (uint32_t k = 0; k < key.texCoordSets; ++k) s += "    vec2 tex" + Num(k) + " = vTex" + Num(k) + divide + ";\n";
     s += "    ivec4 factor = ivec4(uFactor);\n"
          "    ivec4 current = diffuse;\n"
          "    ivec4 temp = ivec4(0);\n"
@@ -136,7 +154,7 @@ std::string FragmentShaderSource(const ProgramKey& key) {
             if (!st.textureBound) {
                 s += "    ivec4 texel" + n + " = ivec4(255);\n";
             } else {
-                const std::string uv = st.texCoordSet < key.texCoordSets ? "vTex" + Num(st.texCoordSet) : "vec2(0.0)";
+                const std::string uv = st.texCoordSet < key.texCoordSets ? "tex" + Num(st.texCoordSet) : "vec2(0.0)";
                 s += "    ivec4 texel" + n + " = Channels(texture(uTexture" + n + ", " + uv + "));\n";
             }
         } else {
@@ -156,9 +174,11 @@ std::string FragmentShaderSource(const ProgramKey& key) {
         s += "    int alpha = current.a;\n"
              "    if (!(" + Comparison(key.alphaFunc) + ")) discard;\n";
     }
-    // The colour in the target's precision, as the reference device stores it:
-    // 16-bit channels round to nearest, or with the ordered 4x4 dither of the pixel.
-    if (key.targetBits == kTarget888) {
+    // An unblended colour in the target's precision, as the reference device stores
+    // it: 16-bit channels round to nearest, or with the ordered 4x4 dither of the
+    // pixel. A blended one goes to the driver as computed, which blends and stores it
+    // at the target's precision itself. Alpha is always the draw's own.
+    if (key.targetBits == kTarget888 || key.blended) {
         s += "    oColour = vec4(current) / 255.0;\n}\n";
     } else {
         s += std::string("    vec3 top = ") + (key.targetBits == kTarget565 ? "vec3(31.0, 63.0, 31.0)" : "vec3(31.0)") +
@@ -171,7 +191,7 @@ std::string FragmentShaderSource(const ProgramKey& key) {
         } else {
             s += "    ivec3 reduced = (current.rgb * steps * 2 + 255) / 510;\n";
         }
-        s += "    oColour = vec4(vec3(reduced) / top, 1.0);\n}\n";
+        s += "    oColour = vec4(vec3(reduced) / top, float(current.a) / 255.0);\n}\n";
     }
     return s;
 }
