@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <system_error>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -30,7 +33,13 @@ bool SpinUntil(Done done) {
     }
 }
 
+std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
 }  // namespace
+
+ThreadPool::ThreadPool() : starter_(StartThread) {}
+
+ThreadPool::ThreadPool(ThreadStarter starter) : starter_(std::move(starter)) {}
 
 ThreadPool::~ThreadPool() { Stop(); }
 
@@ -47,11 +56,37 @@ void ThreadPool::Stop() {
 
 void ThreadPool::Resize(uint32_t threads) {
     if (threads < 1) threads = 1;
+    if (threads == asked_) return;
+    asked_ = threads;
     if (threads == Threads()) return;
     Stop();
     // Threads start from the generation of now, whenever they get to run.
     const uint64_t start = ticket_.load() >> 32;
-    for (uint32_t i = 1; i < threads; ++i) workers_.emplace_back([this, i, start] { WorkerLoop(i, start); });
+    try {
+        // Room for every thread first: a started thread must never be let go unjoined.
+        workers_.reserve(threads - 1);
+    } catch (const std::bad_alloc&) {
+        return;  // the caller runs every task
+    }
+    for (uint32_t i = 1; i < threads; ++i) {
+        try {
+            workers_.push_back(starter_([this, i, start] { WorkerLoop(i, start); }));
+        } catch (const std::system_error&) {
+            return;  // the threads started so far do the work
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+}
+
+void ThreadPool::RunTask(uint32_t task, uint32_t thread) {
+    try {
+        fn_(context_, task, thread);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+    }
+    Finish();
 }
 
 bool ThreadPool::Claim(uint64_t generation, uint32_t* task) {
@@ -96,10 +131,7 @@ void ThreadPool::WorkerLoop(uint32_t index, uint64_t seen) {
         if (stopping_.load(std::memory_order_acquire)) return;
         seen = t >> 32;
         uint32_t task;
-        while (Claim(seen, &task)) {
-            fn_(context_, task, index);
-            Finish();
-        }
+        while (Claim(seen, &task)) RunTask(task, index);
     }
 }
 
@@ -111,16 +143,20 @@ void ThreadPool::RunBatch(uint32_t count, Trampoline fn, void* context) {
     ticket_.store((generation << 32) | (uint64_t(count) << 16));
     Wake();
     uint32_t task;
-    while (Claim(generation, &task)) {
-        fn(context, task, 0);
-        Finish();
-    }
+    while (Claim(generation, &task)) RunTask(task, 0);
     if (!SpinUntil([&] { return remaining_.load(std::memory_order_acquire) == 0; })) {
         std::unique_lock<std::mutex> lock(mutex_);
         callerWaits_.store(true);
         done_.wait(lock, [&] { return remaining_.load() == 0; });
         callerWaits_.store(false);
     }
+    // Every task has finished, so nothing refers to the caller's work any more.
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(failure, failure_);
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void ThreadPool::RunTasks(uint32_t count, Trampoline fn, void* context) {

@@ -3,12 +3,22 @@
 // every task has run; tasks must not depend on which thread runs them or in which
 // order. Idle threads spin briefly (draws follow each other closely), then sleep.
 //
+// The pool works with the threads the system lets it start: when starting one
+// fails (a process limit, no memory for its stack), it keeps those it has, down to
+// none, and Run() hands the tasks to fewer threads or runs them all on the caller.
+//
+// A task that throws (an allocation that fails) on a pool thread does not end the
+// process there: Run() waits for the other tasks, then throws the first such
+// exception on the calling thread, as the task would have run on it alone.
+//
 // One thread at a time may call Run() and Resize().
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,12 +27,20 @@ namespace platform::d3d8::ref {
 
 class ThreadPool {
 public:
-    ThreadPool() = default;
+    // Starts a thread running `body`, or throws std::system_error as std::thread's
+    // constructor does when the system will not start one.
+    using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
+    ThreadPool();
+    // A pool that starts its threads with `starter` (tests make it fail).
+    explicit ThreadPool(ThreadStarter starter);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Makes the pool `threads` threads strong, the caller of Run() included.
+    // Makes the pool `threads` threads strong, the caller of Run() included, or as
+    // strong as the threads it could start make it. Asked again for the same number,
+    // it keeps what it has and does not try again.
     void Resize(uint32_t threads);
     uint32_t Threads() const { return uint32_t(workers_.size()) + 1; }
 
@@ -42,6 +60,8 @@ private:
     static constexpr uint32_t kMaxTasks = 0xffff;
 
     void RunTasks(uint32_t count, Trampoline fn, void* context);
+    // Runs one task, keeping what it throws for the caller of Run().
+    void RunTask(uint32_t task, uint32_t thread);
     void RunBatch(uint32_t count, Trampoline fn, void* context);
     bool Claim(uint64_t generation, uint32_t* task);
     void Finish();
@@ -50,7 +70,10 @@ private:
     // Wakes the sleeping threads after the ticket changed.
     void Wake();
 
+    ThreadStarter starter_;
     std::vector<std::thread> workers_;
+    // The strength last asked for, reached or not.
+    uint32_t asked_ = 1;
     std::atomic<uint64_t> ticket_{0};
     std::atomic<uint32_t> remaining_{0};
     std::atomic<bool> stopping_{false};
@@ -64,6 +87,8 @@ private:
     uint64_t generation_ = 0;
     Trampoline fn_ = nullptr;
     void* context_ = nullptr;
+    // The first exception a task of the current Run() threw; guarded by mutex_.
+    std::exception_ptr failure_;
 };
 
 }  // namespace platform::d3d8::ref
