@@ -13,7 +13,8 @@
 // - Draw of a validated call;
 // - the resolved image, which the core presents through the window services, and
 //   the raw samples of a pixel for inspection;
-// - where it takes the samples of a pixel, as it would tell a user;
+// - where it takes the samples of a pixel, as it would tell a user, and the rules
+//   it says it rasterises and samples textures by;
 // - whether it has been lost (a GPU context can be): the core then answers
 //   D3DERR_DEVICELOST, then D3DERR_DEVICENOTRESET, and Reset makes the target anew.
 //
@@ -34,6 +35,7 @@
 #include "platform/d3d8/core/state.h"
 #include "platform/d3d8/core/vertex_format.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/device_rules.h"
 #include "platform/d3d8/sample_positions.h"
 #include "platform/display/display.h"
 
@@ -110,6 +112,10 @@ public:
     // +y down, in sample order: index i is the sample bit i of D3DRS_MULTISAMPLEMASK
     // selects. One position without multisampling. False when it cannot tell.
     virtual bool SamplePositions(std::vector<SamplePosition>* positions) = 0;
+    // The rules the backend knows it follows (its own, or what its driver says);
+    // what it cannot tell stays absent in `rules`, which starts empty. A backend
+    // that says nothing leaves this as it is.
+    virtual void ReportRules(DeviceRules* rules) { (void)rules; }
 
     // True once the target or context has been lost; false again after CreateTarget
     // has made it anew. The core asks before presenting and on TestCooperativeLevel.

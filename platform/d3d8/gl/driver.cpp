@@ -115,6 +115,11 @@ Probed ProbeDriver() {
     value = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &value);
     facts->maxTargetSize = uint32_t(value > 0 ? value : 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    value = -1;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &value);
+    if (glGetError() == GL_NO_ERROR && value >= 0) facts->subpixelBits = uint32_t(value);
     for (D3DFORMAT format : CandidateTargetFormats()) {
         const TargetFormat target = TargetFormatOf(format);
         if (!RendersExactly(target.internalFormat, 0, nullptr)) continue;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct DriverFacts {
     std::string displayKind;  // the kind of EGL display (see context.h)
     uint32_t maxTextureSize = 0;
     uint32_t maxTargetSize = 0;  // largest renderbuffer side
+    // GL_SUBPIXEL_BITS: the driver's word for the bits of sub-pixel precision it
+    // positions geometry with; absent when the query fails.
+    std::optional<uint32_t> subpixelBits;
     std::vector<FormatFacts> targets;  // back-buffer formats that render, in the order of CandidateTargetFormats
     // Where the driver places the samples of each multisample count it offers, in its
     // own sample order, converted to device positions (GL position - 0.5 per axis).

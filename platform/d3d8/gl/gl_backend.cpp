@@ -137,6 +137,10 @@ bool GlBackend::SamplePositions(std::vector<SamplePosition>* positions) {
     return !positions->empty();
 }
 
+void GlBackend::ReportRules(DeviceRules* rules) {
+    if (const DriverFacts* facts = Driver()) rules->subpixelBits = facts->subpixelBits;
+}
+
 bool GlBackend::Lost() { return lostByTest_ || !context_ || context_->Lost(); }
 
 }  // namespace platform::d3d8::gl

@@ -37,6 +37,8 @@ public:
     bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
     // TargetSamplePositions, as the seam hands them on.
     bool SamplePositions(std::vector<SamplePosition>* positions) override;
+    // The driver's GL_SUBPIXEL_BITS; OpenGL has no query for the rest.
+    void ReportRules(DeviceRules* rules) override;
     bool Lost() override;
 
     // Where the driver puts the samples of a pixel of the target, in its sample order

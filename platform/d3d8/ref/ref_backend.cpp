@@ -94,4 +94,12 @@ bool RefBackend::SamplePositions(std::vector<SamplePosition>* positions) {
     return !positions->empty();
 }
 
+void RefBackend::ReportRules(DeviceRules* rules) {
+    rules->subpixelBits = 8;
+    rules->rounding = SnapRounding::NearestEven;
+    rules->tieOwners = TieOwners{true, true, false, false};
+    rules->textureSample = SamplePosition{0, 0};
+    rules->filterExact = true;
+}
+
 }  // namespace platform::d3d8::ref

@@ -32,6 +32,10 @@ public:
     void Resolve(display::Image* image) override;
     bool ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) override;
     bool SamplePositions(std::vector<SamplePosition>* positions) override;
+    // Its own rules: 1/256 pixel, ties to even (triangle_setup.h); the top-left rule
+    // (rasterizer.h); point sampling at the pixel centre and exact linear weights
+    // (sampler.h).
+    void ReportRules(DeviceRules* rules) override;
     bool Lost() override { return false; }
 
     // The back buffer with every queued draw drawn, every tile whole.
