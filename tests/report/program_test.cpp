@@ -97,15 +97,29 @@ TEST_F(ReportProgram, TheJsonHoldsWhatTheTableShows) {
     }
     EXPECT_EQ(next, rows.size());
 
+    // Each figure measured, beside what the device says of it.
+    EXPECT_THAT(table.out, HasSubstr("                        measured                            reported\n"));
     EXPECT_EQ(doc["subpixel_bits"], 8);
-    EXPECT_THAT(table.out, HasSubstr("sub-pixel precision     8 bits (1/256 pixel)\n"));
-    EXPECT_EQ(doc["fill_rule"], nlohmann::json::parse(R"({"top":true,"left":true,"bottom":false,"right":false})"));
-    EXPECT_THAT(table.out, HasSubstr("edges owning ties       top, left (the top-left rule)\n"));
+    EXPECT_EQ(doc["subpixel"], nlohmann::json::parse(R"({"measured_bits": 8, "reported_bits": 8,
+        "rounding": "nearest-even", "reported_rounding": "nearest-even"})"));
+    EXPECT_THAT(table.out, HasSubstr("sub-pixel precision     8 bits (1/256 pixel)                8 bits (1/256 pixel)\n"));
+    EXPECT_THAT(table.out,
+                HasSubstr("rounding onto the grid  to nearest, ties to even            to nearest, ties to even\n"));
+    const auto topLeft = nlohmann::json::parse(R"({"top":true,"left":true,"bottom":false,"right":false})");
+    EXPECT_EQ(doc["fill_rule"], topLeft);
+    EXPECT_EQ(doc["reported_fill_rule"], topLeft);
+    EXPECT_THAT(table.out, HasSubstr("edges owning ties       top, left (the top-left rule)       top, left (the "
+                                     "top-left rule)\n"));
     EXPECT_EQ(doc["texture_sample"], nlohmann::json::parse("[0.0, 0.0]"));
-    EXPECT_THAT(table.out, HasSubstr("point-sampled texel     at (0, 0) from the pixel centre\n"));
+    EXPECT_EQ(doc["reported_texture_sample"], nlohmann::json::parse("[0.0, 0.0]"));
+    EXPECT_THAT(table.out, HasSubstr("point-sampled texel     at (0, 0) from the pixel centre     at (0, 0) from the "
+                                     "pixel centre\n"));
+    // The reference device weighs exactly; the 8-bit back buffer shows all its levels.
     EXPECT_EQ(doc["filter_weight_bits"], 8);
     EXPECT_EQ(doc["filter_levels"], 256);
-    EXPECT_THAT(table.out, HasSubstr("linear filter weights   8 bits (256 distinct values between two texels)\n"));
+    EXPECT_EQ(doc["filter"], nlohmann::json::parse(R"({"measured_bits": 8, "reported_bits": null,
+        "reported_exact": true, "levels": 256, "at_least": true})"));
+    EXPECT_THAT(table.out, HasSubstr("linear filter weights   at least 8 bits (256 levels)        exact\n"));
     EXPECT_EQ(doc["adapter"], 0);
     EXPECT_EQ(doc["notes"], nlohmann::json::array());
     // The keys the format promises, in its order, before any further ones.

@@ -7,6 +7,7 @@
 #include "tests/doubles/standin.h"
 #include "run.h"
 #include "tests/report/moved_sample.h"
+#include "tests/report/snapping_device.h"
 #include "tests/support/headless_session.h"
 
 namespace report {
@@ -60,11 +61,25 @@ TEST(Report, TheReferenceDeviceSamplesWhereItSaysOnTheStandardPatterns) {
         }
     }
     EXPECT_EQ(r.subpixelBits, 8u);
+    EXPECT_FALSE(r.SubpixelAtLeast());
+    EXPECT_EQ(r.rounding, Rounding::NearestEven);
     EXPECT_EQ(r.fillRule, (FillRule{true, true, false, false}));
     EXPECT_EQ(r.textureSample, (Point{0, 0}));
     EXPECT_EQ(r.filterWeightBits, 8u);
     EXPECT_EQ(r.filterLevels, 256u);
+    // Its weights are exact: the 8-bit back buffer is what stops the count.
+    EXPECT_TRUE(r.FilterAtLeast());
     EXPECT_TRUE(r.notes.empty());
+
+    // What it says of itself is what was measured.
+    const platform::d3d8::DeviceRules& said = r.reported;
+    EXPECT_EQ(said.subpixelBits, r.subpixelBits);
+    EXPECT_EQ(said.rounding, r.rounding);
+    EXPECT_EQ(said.tieOwners, r.fillRule);
+    ASSERT_TRUE(said.textureSample.has_value());
+    EXPECT_EQ((Point{said.textureSample->x, said.textureSample->y}), r.textureSample);
+    EXPECT_TRUE(said.filterExact);
+    EXPECT_EQ(said.filterWeightBits, std::nullopt);
 }
 
 TEST(Report, NamedCountsAreMeasuredAloneInAscendingOrder) {
@@ -128,6 +143,65 @@ INSTANTIATE_TEST_SUITE_P(
         MovedCase{"ToTheEdgeOfThePixel", {8, 7, 1 / 16.0f, 0, true}}),
     [](const ::testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
 
+struct SnapCase {
+    const char* name;
+    report_test::SnappingGrid grid;
+    std::optional<Rounding> measured;  // absent: "unknown"
+};
+
+class SnappingDeviceReport : public ::testing::TestWithParam<SnapCase> {};
+
+// A device that snaps coarser than the reference device, or as finely but by
+// another rule, is measured with its own grid and rounding, side by side with what
+// it says.
+TEST_P(SnappingDeviceReport, NamesTheGridAndTheRoundingExactly) {
+    const SnapCase& c = GetParam();
+    tessary::testing::HeadlessSession session;
+    platform::d3d8::ScopedDirect3DFactory hook(report_test::SnappingFactory(c.grid));
+    DeviceReport r;
+    std::string error;
+    ASSERT_EQ(RunReport(Ref({1}), &r, &error), kExitOk) << error;
+
+    EXPECT_EQ(r.subpixelBits, c.grid.bits);
+    EXPECT_EQ(r.rounding, c.measured);
+    if (c.measured) {
+        EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    } else {
+        ASSERT_EQ(r.notes.size(), 1u);
+        EXPECT_THAT(r.notes[0], HasSubstr("rounding: vertices between grid points snap by none of the rules"));
+    }
+    // The grid moves no sample and no convention of the device beneath.
+    ASSERT_EQ(r.patterns.size(), 1u);
+    EXPECT_EQ(r.patterns[0].positions[0].measured, (Point{0, 0}));
+    EXPECT_EQ(r.fillRule, (FillRule{true, true, false, false}));
+    EXPECT_EQ(r.textureSample, (Point{0, 0}));
+
+    if (c.grid.tells) {
+        EXPECT_EQ(r.reported.subpixelBits, c.grid.bits);
+        EXPECT_EQ(r.reported.rounding, c.measured);
+    } else {
+        // It says what the reference device says of itself.
+        EXPECT_EQ(r.reported.subpixelBits, 8u);
+        EXPECT_EQ(r.reported.rounding, Rounding::NearestEven);
+    }
+}
+
+using report_test::Snap;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnappingDeviceReport,
+    ::testing::Values(SnapCase{"FourBitsTiesToEven", {4, Snap::NearestEven, true}, Rounding::NearestEven},
+                      SnapCase{"FourBitsTiesUp", {4, Snap::NearestUp, true}, Rounding::NearestUp},
+                      SnapCase{"FourBitsTiesDown", {4, Snap::NearestDown, true}, Rounding::NearestDown},
+                      SnapCase{"FourBitsTruncated", {4, Snap::Truncate, true}, Rounding::Truncate},
+                      // On the reference device's own grid: truncation is not its nearest.
+                      SnapCase{"EightBitsTruncated", {8, Snap::Truncate, true}, Rounding::Truncate},
+                      SnapCase{"EightBitsTiesUp", {8, Snap::NearestUp, true}, Rounding::NearestUp},
+                      // A device that truncates but says it rounds as the reference device does.
+                      SnapCase{"EightBitsTruncatedSayingNearest", {8, Snap::Truncate, false}, Rounding::Truncate},
+                      // Every vertex between grid points goes up: no rule the report names.
+                      SnapCase{"FourBitsCeiling", {4, Snap::Ceiling, true}, std::nullopt}),
+    [](const ::testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
+
 TEST(Report, TheHardwareDeviceCoversWhereItReports) {
     tessary::testing::HeadlessSession session(tessary::testing::Hardware::Driver);
     {
@@ -152,6 +226,9 @@ TEST(Report, TheHardwareDeviceCoversWhereItReports) {
             EXPECT_TRUE(s.Agree()) << pattern.samples << " samples, sample " << s.index;
         }
     }
+    // The driver's rounding is told, and it says its sub-pixel bits (GL_SUBPIXEL_BITS).
+    EXPECT_TRUE(r.rounding.has_value());
+    EXPECT_TRUE(r.reported.subpixelBits.has_value());
     EXPECT_TRUE(r.notes.empty()) << r.notes.front();
 }
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "coverage.h"
+
 namespace report {
 namespace {
 
@@ -14,42 +16,6 @@ using platform::display::Image;
 
 // The pixel whose samples MeasureSample finds.
 constexpr float kCentreX = 16, kCentreY = 16;
-
-// A coverage question about one draw: 1 lit, 0 dark, -1 the device failed.
-using Probe = std::function<int(int64_t)>;
-
-// The largest n in [lo, hi] for which `lit` holds, when it holds at lo, not at hi,
-// and changes once in between. Absent when the ends do not hold that; `failed` set
-// when the device failed.
-std::optional<int64_t> LastLit(int64_t lo, int64_t hi, const Probe& lit, bool* failed) {
-    const int atLo = lit(lo);
-    const int atHi = atLo == 1 ? lit(hi) : 0;
-    if (atLo < 0 || atHi < 0) *failed = true;
-    if (atLo != 1 || atHi != 0) return std::nullopt;
-    while (hi - lo > 1) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        const int at = lit(mid);
-        if (at < 0) {
-            *failed = true;
-            return std::nullopt;
-        }
-        (at ? lo : hi) = mid;
-    }
-    return lo;
-}
-
-int Lit(Rig& rig, std::span<const Vertex> triangles, DWORD mask, uint32_t x, uint32_t y) {
-    Image frame;
-    if (!rig.DrawCoverage(triangles, mask, &frame)) return -1;
-    return Rig::Lit(frame, x, y) ? 1 : 0;
-}
-
-Vertex At(double x, double y) {
-    Vertex v;
-    v.x = float(x);
-    v.y = float(y);
-    return v;
-}
 
 // Triangles with one axis-aligned edge at `e` and the shape on the given side, far
 // enough from the measured pixel that only that edge passes near its samples.
@@ -76,7 +42,7 @@ std::optional<SampleMeasure> MeasureSample(Rig& rig, uint32_t samples, uint32_t 
     const int64_t range = std::llround(1.0 / step);  // a pixel either way
     bool failed = false;
     auto lit = [&](const std::vector<Vertex>& triangles) {
-        return Lit(rig, triangles, mask, uint32_t(kCentreX), uint32_t(kCentreY));
+        return LitAt(rig, triangles, mask, uint32_t(kCentreX), uint32_t(kCentreY));
     };
     auto edge = [&](Side side, double centre) -> Probe {
         return [&, side, centre](int64_t n) { return lit(HalfPlane(side, centre + double(n) * step)); };
@@ -145,7 +111,7 @@ std::optional<uint32_t> MeasureSubpixelBits(Rig& rig, std::string* note) {
     // multiples of the grid step whose greatest common divisor has the step as its
     // power-of-two part. Positions are searched in units of 2^-18 pixel.
     constexpr double kUnit = 1.0 / 262144;
-    constexpr uint32_t kFlipBits = 16;
+    constexpr uint32_t kFlipBits = kMaxSubpixelBits;
     std::vector<int64_t> flips;
     for (int c = 1; c <= 16; ++c) {
         const int64_t threshold = std::llround((4.0 - c / 17.0) / kUnit);
@@ -154,7 +120,7 @@ std::optional<uint32_t> MeasureSubpixelBits(Rig& rig, std::string* note) {
         const Probe lit = [&](int64_t n) {
             const double b = double(n) * kUnit;
             const std::vector<Vertex> triangle = {At(b + c, 0), At(b, 17), At(30, 8)};
-            return Lit(rig, triangle, 0xffffffffu, 4, 16);
+            return LitAt(rig, triangle, 0xffffffffu, 4, 16);
         };
         const auto last = LastLit(threshold - pixel, threshold + pixel, lit, &failed);
         if (!last) {
@@ -171,7 +137,7 @@ std::optional<uint32_t> MeasureSubpixelBits(Rig& rig, std::string* note) {
     const int64_t grid = step & -step;
     uint32_t bits = kFlipBits;
     for (int64_t g = grid; g > 1; g >>= 1) --bits;
-    return std::min<uint32_t>(bits, 16);
+    return std::min(bits, kMaxSubpixelBits);
 }
 
 namespace {

@@ -36,6 +36,22 @@ std::string Owners(const FillRule& rule) {
     return names;
 }
 
+// How the table says a rounding; "unknown" when it could not be told.
+std::string RoundingText(const std::optional<Rounding>& rounding) {
+    if (!rounding) return "unknown";
+    switch (*rounding) {
+    case Rounding::NearestEven: return "to nearest, ties to even";
+    case Rounding::NearestUp: return "to nearest, ties up";
+    case Rounding::NearestDown: return "to nearest, ties down";
+    default: return "truncated";
+    }
+}
+
+std::string SubpixelText(uint32_t bits, bool atLeast) {
+    return output::Cat(atLeast ? "at least " : "", std::to_string(bits), " bits (1/", std::to_string(1u << bits),
+                       " pixel)");
+}
+
 Json PointJson(const std::optional<Point>& point) {
     if (!point) return nullptr;
     return Json::array({point->x + 0.0, point->y + 0.0});
@@ -44,6 +60,21 @@ Json PointJson(const std::optional<Point>& point) {
 template <typename T>
 Json Optional(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
+}
+
+Json FillRuleJson(const std::optional<FillRule>& rule) {
+    if (!rule) return nullptr;
+    return {{"top", rule->top}, {"left", rule->left}, {"bottom", rule->bottom}, {"right", rule->right}};
+}
+
+Json RoundingJson(const std::optional<Rounding>& rounding) {
+    if (!rounding) return nullptr;
+    switch (*rounding) {
+    case Rounding::NearestEven: return "nearest-even";
+    case Rounding::NearestUp: return "nearest-up";
+    case Rounding::NearestDown: return "nearest-down";
+    default: return "truncate";
+    }
 }
 
 }  // namespace
@@ -64,19 +95,30 @@ std::string FormatTable(const DeviceReport& r) {
     using output::Cat;
     std::string out =
         Cat(r.device, " device on adapter ", std::to_string(r.adapter), " (\"", r.description, "\")\n\n");
-    auto line = [&](const char* label, const std::string& value) { out += Cat(Pad(label, 24), value, "\n"); };
-    const std::string notMeasured = "not measured";
-    line("sub-pixel precision",
-         r.subpixelBits ? Cat(std::to_string(*r.subpixelBits), " bits", *r.subpixelBits == 16 ? " or more" : "",
-                              " (1/", std::to_string(1u << *r.subpixelBits), " pixel)")
-                        : notMeasured);
-    line("edges owning ties", r.fillRule ? Owners(*r.fillRule) : notMeasured);
-    line("point-sampled texel",
-         r.textureSample ? Cat("at ", FormatPoint(r.textureSample), " from the pixel centre") : notMeasured);
-    line("linear filter weights", r.filterWeightBits ? Cat(std::to_string(*r.filterWeightBits), " bits (",
-                                                           std::to_string(*r.filterLevels),
-                                                           " distinct values between two texels)")
-                                                     : notMeasured);
+    // Each figure as measured, then as the device says it.
+    auto line = [&](const char* label, const std::string& measured, const std::string& reported) {
+        out += Cat(Pad(label, 24), Pad(measured, 36), reported, "\n");
+    };
+    const std::string notMeasured = "not measured", notReported = "not reported";
+    const platform::d3d8::DeviceRules& said = r.reported;
+    auto texel = [](const std::optional<Point>& at) { return Cat("at ", FormatPoint(at), " from the pixel centre"); };
+    line("", "measured", "reported");
+    line("sub-pixel precision", r.subpixelBits ? SubpixelText(*r.subpixelBits, r.SubpixelAtLeast()) : notMeasured,
+         said.subpixelBits ? SubpixelText(*said.subpixelBits, false) : notReported);
+    line("rounding onto the grid", RoundingText(r.rounding), said.rounding ? RoundingText(said.rounding) : notReported);
+    line("edges owning ties", r.fillRule ? Owners(*r.fillRule) : notMeasured,
+         said.tieOwners ? Owners(*said.tieOwners) : notReported);
+    std::optional<Point> saidTexel;
+    if (said.textureSample) saidTexel = Point{said.textureSample->x, said.textureSample->y};
+    line("point-sampled texel", r.textureSample ? texel(r.textureSample) : notMeasured,
+         saidTexel ? texel(saidTexel) : notReported);
+    line("linear filter weights",
+         r.filterWeightBits ? Cat(r.FilterAtLeast() ? "at least " : "", std::to_string(*r.filterWeightBits),
+                                  " bits (", std::to_string(*r.filterLevels), " levels)")
+                            : notMeasured,
+         said.filterExact        ? "exact"
+         : said.filterWeightBits ? Cat(std::to_string(*said.filterWeightBits), " bits")
+                                 : notReported);
     for (const PatternResult& pattern : r.patterns) {
         out += Cat("\n", std::to_string(pattern.samples), pattern.samples == 1 ? " sample" : " samples", ": ",
                    pattern.standard ? "standard" : "custom", "\n");
@@ -106,22 +148,32 @@ std::string FormatJson(const DeviceReport& r) {
         }
         patterns.push_back({{"samples", pattern.samples}, {"standard", pattern.standard}, {"positions", positions}});
     }
-    Json fillRule = nullptr;
-    if (r.fillRule) {
-        fillRule = {{"top", r.fillRule->top},
-                    {"left", r.fillRule->left},
-                    {"bottom", r.fillRule->bottom},
-                    {"right", r.fillRule->right}};
-    }
+    const platform::d3d8::DeviceRules& said = r.reported;
+    Json subpixel = {{"measured_bits", Optional(r.subpixelBits)},
+                     {"reported_bits", Optional(said.subpixelBits)},
+                     {"rounding", r.rounding ? RoundingJson(r.rounding) : Json("unknown")},
+                     {"reported_rounding", RoundingJson(said.rounding)}};
+    if (r.SubpixelAtLeast()) subpixel["at_least"] = true;
+    Json filter = {{"measured_bits", Optional(r.filterWeightBits)},
+                   {"reported_bits", Optional(said.filterWeightBits)},
+                   {"reported_exact", said.filterExact},
+                   {"levels", Optional(r.filterLevels)}};
+    if (r.FilterAtLeast()) filter["at_least"] = true;
+    std::optional<Point> saidTexel;
+    if (said.textureSample) saidTexel = Point{said.textureSample->x, said.textureSample->y};
     const Json document = {{"device", r.device},
                            {"description", r.description},
                            {"patterns", patterns},
                            {"subpixel_bits", Optional(r.subpixelBits)},
-                           {"fill_rule", fillRule},
+                           {"fill_rule", FillRuleJson(r.fillRule)},
                            {"texture_sample", PointJson(r.textureSample)},
                            {"filter_weight_bits", Optional(r.filterWeightBits)},
                            {"adapter", r.adapter},
                            {"filter_levels", Optional(r.filterLevels)},
+                           {"subpixel", subpixel},
+                           {"filter", filter},
+                           {"reported_fill_rule", FillRuleJson(said.tieOwners)},
+                           {"reported_texture_sample", PointJson(saidTexel)},
                            {"notes", r.notes}};
     // Descriptions come from drivers; invalid UTF-8 in them is replaced, not fatal.
     return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";

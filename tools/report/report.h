@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d8/device_rules.h"
+
 namespace report {
 
 struct Point {
@@ -34,13 +36,14 @@ struct PatternResult {
 };
 
 // Which edges of a shape own a sample that lies exactly on them.
-struct FillRule {
-    bool top = false;
-    bool left = false;
-    bool bottom = false;
-    bool right = false;
-    bool operator==(const FillRule&) const = default;
-};
+using FillRule = platform::d3d8::TieOwners;
+using Rounding = platform::d3d8::SnapRounding;
+
+// The finest vertex grid the sub-pixel search tells apart: 16 bits means 16 or more.
+constexpr uint32_t kMaxSubpixelBits = 16;
+// The distinct values of a channel of the 8-bit back buffer the filter is measured
+// on: a filter that shows all of them may weigh more finely still.
+constexpr uint32_t kTargetLevels = 256;
 
 struct DeviceReport {
     std::string device;       // "REF" or "HAL"
@@ -49,11 +52,21 @@ struct DeviceReport {
     std::vector<PatternResult> patterns;  // ascending sample counts
     // Once per device; absent when the measurement failed (see `notes`).
     std::optional<uint32_t> subpixelBits;
+    // How a vertex halfway between two grid points snaps; absent when it could not
+    // be told (the report says "unknown").
+    std::optional<Rounding> rounding;
     std::optional<FillRule> fillRule;
     std::optional<Point> textureSample;
     std::optional<uint32_t> filterWeightBits;
     std::optional<uint32_t> filterLevels;  // distinct values seen between two texels
+    // What the device says of the same figures; absent where it does not say.
+    platform::d3d8::DeviceRules reported;
     std::vector<std::string> notes;  // what could not be measured, and why
+
+    // The figure reached what the report itself can tell: the sub-pixel search's
+    // finest grid, or every level the back buffer shows.
+    bool SubpixelAtLeast() const { return subpixelBits && *subpixelBits >= kMaxSubpixelBits; }
+    bool FilterAtLeast() const { return filterLevels && *filterLevels >= kTargetLevels; }
 };
 
 }  // namespace report

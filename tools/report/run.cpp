@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "measure.h"
+#include "platform/d3d8/device_rules.h"
 #include "platform/d3d8/sample_positions.h"
 #include "platform/win/win.h"
 #include "rig.h"
@@ -183,7 +184,14 @@ int RunReport(const Options& options, DeviceReport* report, std::string* error) 
         }
         std::string note;
         report->subpixelBits = MeasureSubpixelBits(rig, &note);
-        if (!report->subpixelBits) report->notes.push_back("sub-pixel precision: " + note);
+        if (report->subpixelBits) {
+            report->rounding = MeasureRounding(rig, *report->subpixelBits, &note);
+            if (!report->rounding) report->notes.push_back("rounding: " + note);
+        } else {
+            report->notes.push_back("sub-pixel precision: " + note);
+            report->notes.push_back("rounding: not measured without the sub-pixel precision");
+        }
+        platform::d3d8::GetDeviceRules(device.get(), &report->reported);
         const PatternResult centre = MeasurePattern(rig, 1, PositionStep(report->subpixelBits), &centreTies);
         if (!centreTies.empty()) {
             report->fillRule = centreTies.front();
