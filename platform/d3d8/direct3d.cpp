@@ -4,9 +4,9 @@
 // without a usable driver.
 #include <cstdio>
 
+#include "platform/d3d8/core/out_of_memory.h"
 #include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/device_validation.h"
 #include "platform/d3d8/factory.h"
 #include "platform/d3d8/formats.h"
@@ -152,9 +152,15 @@ public:
         if (!params || !Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
         if (!AnswersFor(type)) return D3DERR_NOTAVAILABLE;
         if (HRESULT hr = ValidateDeviceCreation(*this, adapter, type, behaviorFlags, *params); FAILED(hr)) return hr;
-        if (type == D3DDEVTYPE_HAL)
-            return gl::CreateDevice(this, adapter, focusWindow, behaviorFlags, params, DefaultWindowServices(), device);
-        return ref::CreateDevice(this, adapter, focusWindow, behaviorFlags, params, device);
+        HRESULT hr = D3D_OK;
+        if (RanOutOfMemory([&] {
+                hr = type == D3DDEVTYPE_HAL ? gl::CreateDevice(this, adapter, focusWindow, behaviorFlags, params,
+                                                               DefaultWindowServices(), device)
+                                            : ref::CreateDevice(this, adapter, focusWindow, behaviorFlags, params,
+                                                                device);
+            }))
+            return E_OUTOFMEMORY;
+        return hr;
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/d3d8/inspect.h"
 
 #include "platform/d3d8/core/device.h"
+#include "platform/d3d8/core/out_of_memory.h"
 
 namespace platform::d3d8 {
 
@@ -22,7 +23,7 @@ const char* LastRefusedCall(IDirect3DDevice8* device) {
 HRESULT ReadBackBuffer(IDirect3DDevice8* device, display::Image* image) {
     auto* d = dynamic_cast<Device*>(device);
     if (!d || !image) return D3DERR_INVALIDCALL;
-    d->DeviceBackend().Resolve(image);
+    if (RanOutOfMemory([&] { d->DeviceBackend().Resolve(image); })) return d->LoseToMemory("ReadBackBuffer");
     return D3D_OK;
 }
 
@@ -30,7 +31,10 @@ HRESULT ReadPixelSamples(IDirect3DDevice8* device, uint32_t x, uint32_t y, Pixel
     auto* d = dynamic_cast<Device*>(device);
     if (!d || !samples) return D3DERR_INVALIDCALL;
     if (x >= d->Parameters().BackBufferWidth || y >= d->Parameters().BackBufferHeight) return D3DERR_INVALIDCALL;
-    return d->DeviceBackend().ReadSamples(x, y, samples) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    bool read = false;
+    if (RanOutOfMemory([&] { read = d->DeviceBackend().ReadSamples(x, y, samples); }))
+        return d->LoseToMemory("ReadPixelSamples");
+    return read ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 }  // namespace platform::d3d8

@@ -15,6 +15,7 @@
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
 #include "capture_run.h"
+#include "tests/doubles/recording.h"
 #include "tests/support/program_run.h"
 #include "util/frame_timer.h"
 
@@ -130,6 +131,25 @@ TEST(CaptureRun, ProgramFailureIsReported) {
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(result.image.width, 0u);
     }
+}
+
+// A frame that fails ends the program without a message box; the capture says so
+// instead of writing the picture of a frame before.
+TEST(CaptureRun, FailedFrameIsReported) {
+    FreshRun fresh;
+    platform::d3d8::Recorder recorder;
+    platform::d3d8::ScopedDirect3DFactory hook(recorder.Factory());
+    // After the first frame the device is lost, and cannot be reset for want of memory.
+    recorder.Fail("TestCooperativeLevel", D3DERR_DEVICENOTRESET).After(1);
+    recorder.Fail("Reset", D3DERR_OUTOFVIDEOMEMORY);
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--keys", "Up"}, &options, &error)) << error;
+    ProbeApp app;
+    const CaptureResult result = RunCapture(app, fresh.session.display, options);
+    EXPECT_EQ(result.outcome, CaptureResult::Failed);
+    EXPECT_THAT(result.error, HasSubstr("Not enough video memory."));
+    EXPECT_GE(recorder.Count("Reset"), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Driving the probe through the headless display's script.
 #include "capture_run.h"
 
+#include "app/app_error.h"
 #include "device_choice.h"
 #include "platform/display/display.h"
 #include "platform/win/kernel.h"
@@ -117,6 +118,12 @@ CaptureResult RunCapture(GraphicsApp& app, platform::display::HeadlessDisplay& d
     }
     if (!failure.empty()) {
         result.error = failure;
+        return result;
+    }
+    if (FAILED(app.endingFailure)) {
+        // A frame that failed (a device that could not be reset, say) ends the program
+        // without a message box; the picture of a frame before is not this run's result.
+        result.error = Cat("a frame failed and ended the program: ", OneLine(ErrorMessageText(app.endingFailure)));
         return result;
     }
     if (stepsRun < options.steps.size()) {

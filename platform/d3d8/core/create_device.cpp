@@ -1,6 +1,7 @@
 #include "platform/d3d8/core/create_device.h"
 
 #include "platform/d3d8/core/device.h"
+#include "platform/d3d8/core/out_of_memory.h"
 #include "platform/d3d8/core/present_parameters.h"
 
 namespace platform::d3d8 {
@@ -29,10 +30,18 @@ HRESULT CreateDeviceWithBackend(std::unique_ptr<Backend> backend, IDirect3D8* di
     Refusal reason = Refusal::None;
     if (HRESULT hr = CompleteParameters(*backend, services, focusWindow, &completed, &reason); FAILED(hr))
         return Refused(refusal, reason, hr);
-    if (HRESULT hr = backend->CreateTarget(TargetFor(completed)); FAILED(hr))
-        return Refused(refusal, Refusal::TargetCreation, hr);
+    HRESULT hr = D3D_OK;
+    if (RanOutOfMemory([&] { hr = backend->CreateTarget(TargetFor(completed)); }))
+        return Refused(refusal, Refusal::OutOfMemory, D3DERR_OUTOFVIDEOMEMORY);
+    if (FAILED(hr)) return Refused(refusal, Refusal::TargetCreation, hr);
+    Device* created = nullptr;
+    if (RanOutOfMemory([&] {
+            created = new Device(std::move(backend), direct3d, adapter, focusWindow, behaviorFlags, completed,
+                                 services);
+        }))
+        return Refused(refusal, Refusal::OutOfMemory, E_OUTOFMEMORY);
     *params = completed;
-    *device = new Device(std::move(backend), direct3d, adapter, focusWindow, behaviorFlags, completed, services);
+    *device = created;
     return D3D_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/d3d8/core/out_of_memory.h"
 #include "platform/d3d8/core/present_parameters.h"
 #include "platform/d3d8/formats.h"
 
@@ -26,10 +27,11 @@ Device::Device(std::unique_ptr<Backend> backend, IDirect3D8* direct3d, UINT adap
       params_(params),
       services_(services),
       traceRefusals_(std::getenv("TESSARY_D3D8_DEBUG") != nullptr) {
-    if (direct3d_) direct3d_->AddRef();
     backend_->GetCaps(adapter_, &caps_);
     state_ = DefaultState(params_.BackBufferWidth, params_.BackBufferHeight, SoftwareVertexProcessing(behaviorFlags));
     backBufferSurface_ = std::make_unique<Surface>(this);
+    // After what may fail to allocate, so that a failed construction holds nothing.
+    if (direct3d_) direct3d_->AddRef();
     if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), true, adapter_, FullscreenMode());
 }
 
@@ -55,6 +57,12 @@ HRESULT Device::Refuse(Refusal reason, const char* call, HRESULT result) {
     lastRefusedCall_ = call;
     if (traceRefusals_) std::fprintf(stderr, "tessary d3d8: %s refused: %s\n", call, RefusalMessage(reason));
     return result;
+}
+
+HRESULT Device::LoseToMemory(const char* call) {
+    backendLost_ = true;
+    cooperation_ = Cooperation::Lost;
+    return Refuse(Refusal::OutOfMemory, call, E_OUTOFMEMORY);
 }
 
 D3DDISPLAYMODE Device::FullscreenMode() const {
@@ -112,7 +120,9 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT Device::MakeTarget(const char* call) {
-    const HRESULT hr = backend_->CreateTarget(TargetFor(params_));
+    HRESULT hr = D3D_OK;
+    if (RanOutOfMemory([&] { hr = backend_->CreateTarget(TargetFor(params_)); }))
+        return Refuse(Refusal::OutOfMemory, call, D3DERR_OUTOFVIDEOMEMORY);
     if (FAILED(hr)) return Refuse(Refusal::TargetCreation, call, hr);
     backendLost_ = false;
     return D3D_OK;
@@ -168,8 +178,8 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     if (cooperation_ != Cooperation::Ok) return Refuse(Refusal::PresentWhileLost, "Present", D3DERR_DEVICELOST);
     const HWND window = destWindow ? destWindow : DeviceWindow();
     if (!window) return D3D_OK;  // a device without a window presents nowhere
-    backend_->Resolve(&presented_);
     // Every Resolve writes the whole picture, so the display may keep these pixels.
+    if (RanOutOfMemory([&] { backend_->Resolve(&presented_); })) return LoseToMemory("Present");
     services_.PresentTaking(window, &presented_);
     return D3D_OK;
 }
@@ -224,13 +234,18 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         y1 = std::min(y1, vy1);
         if (x0 < x1 && y0 < y1) clearRects_.push_back({uint32_t(x0), uint32_t(y0), uint32_t(x1), uint32_t(y1)});
     };
-    if (count == 0) {
-        clip(vx0, vy0, vx1, vy1);
-    } else {
-        for (DWORD i = 0; i < count; ++i) clip(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
-    }
+    if (RanOutOfMemory([&] {
+            if (count == 0) {
+                clip(vx0, vy0, vx1, vy1);
+            } else {
+                for (DWORD i = 0; i < count; ++i) clip(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+            }
+        }))
+        return Refuse(Refusal::OutOfMemory, "Clear", E_OUTOFMEMORY);
     // A lost backend has nothing to clear; the call still succeeds, as drawing does.
-    if (!clearRects_.empty() && !backendLost_) backend_->Clear(clearRects_.data(), clearRects_.size(), colour);
+    if (clearRects_.empty() || backendLost_) return D3D_OK;
+    if (RanOutOfMemory([&] { backend_->Clear(clearRects_.data(), clearRects_.size(), colour); }))
+        return LoseToMemory("Clear");
     return D3D_OK;
 }
 

@@ -93,6 +93,10 @@ public:
 
     // Records a refusal of `call` for `reason` and returns `result`.
     HRESULT Refuse(Refusal reason, const char* call, HRESULT result = D3DERR_INVALIDCALL);
+    // After an allocation failed inside the backend: its work is undone and its state
+    // may be part-way, so the device is lost, as after a lost context, until a Reset
+    // makes the target anew. Records the refusal of `call`; returns E_OUTOFMEMORY.
+    HRESULT LoseToMemory(const char* call);
     Refusal LastRefusal() const { return lastRefusal_; }
     const char* LastRefusedCall() const { return lastRefusedCall_; }
 
@@ -125,6 +129,8 @@ private:
     Texture* OwnTexture(IDirect3DBaseTexture8* texture, const char* call);
     VertexBuffer* OwnBuffer(IDirect3DVertexBuffer8* buffer, const char* call);
     HRESULT RefuseWhileRecording(const char* call);
+    // Keeps a finished state block under a new token.
+    HRESULT KeepStateBlock(StateBlock block, DWORD* token, const char* call);
 
     HRESULT Draw(const char* call, D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* data,
                  uint64_t available, UINT stride, const VertexBuffer* buffer, UINT startVertex);

@@ -1,6 +1,7 @@
 // The draw calls: every check of their arguments and of the state they draw with,
 // then the backend.
 #include "platform/d3d8/core/device.h"
+#include "platform/d3d8/core/out_of_memory.h"
 #include "platform/d3d8/core/vertex_format.h"
 
 namespace platform::d3d8 {
@@ -37,7 +38,9 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT primitiveCoun
     draw.stride = stride;
     draw.buffer = buffer;
     draw.startVertex = startVertex;
-    if (HRESULT hr = backend_->Draw(draw); FAILED(hr)) return Refuse(Refusal::BackendDraw, call, hr);
+    HRESULT hr = D3D_OK;
+    if (RanOutOfMemory([&] { hr = backend_->Draw(draw); })) return LoseToMemory(call);
+    if (FAILED(hr)) return Refuse(Refusal::BackendDraw, call, hr);
     return D3D_OK;
 }
 

@@ -1,5 +1,6 @@
 // Resource creation: textures and vertex buffers.
 #include "platform/d3d8/core/device.h"
+#include "platform/d3d8/core/out_of_memory.h"
 #include "platform/d3d8/core/vertex_format.h"
 
 namespace platform::d3d8 {
@@ -27,9 +28,13 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     const UINT chain = Texture::FullChainLength(width, height);
     if (levels == 0) levels = chain;
     if (levels > chain) return Refuse(Refusal::TextureLevels, kCall);
-    auto created = std::make_unique<Texture>(this, width, height, levels, usage, format, pool);
-    Texture* t = created.get();
-    resources_.push_back(std::move(created));
+    Texture* t = nullptr;
+    if (RanOutOfMemory([&] {
+            auto created = std::make_unique<Texture>(this, width, height, levels, usage, format, pool);
+            t = created.get();
+            resources_.push_back(std::move(created));
+        }))
+        return Refuse(Refusal::OutOfMemory, kCall, E_OUTOFMEMORY);
     t->AddRefExternal();
     *texture = t;
     return D3D_OK;
@@ -46,9 +51,13 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     // A format given with the buffer must be one the device can decode.
     VertexLayout layout;
     if (fvf != 0 && !DecodeVertexFormat(fvf, &layout)) return Refuse(Refusal::VertexBufferFormat, kCall);
-    auto created = std::make_unique<VertexBuffer>(this, length, usage, fvf, pool);
-    VertexBuffer* b = created.get();
-    resources_.push_back(std::move(created));
+    VertexBuffer* b = nullptr;
+    if (RanOutOfMemory([&] {
+            auto created = std::make_unique<VertexBuffer>(this, length, usage, fvf, pool);
+            b = created.get();
+            resources_.push_back(std::move(created));
+        }))
+        return Refuse(Refusal::OutOfMemory, kCall, E_OUTOFMEMORY);
     b->AddRefExternal();
     *buffer = b;
     return D3D_OK;

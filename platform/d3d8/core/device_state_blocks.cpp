@@ -1,6 +1,7 @@
 // State blocks: recording, capturing, applying and deleting them. A block keeps
 // references only to the textures and buffers it has recorded.
 #include "platform/d3d8/core/device.h"
+#include "platform/d3d8/core/out_of_memory.h"
 
 namespace platform::d3d8 {
 
@@ -27,10 +28,7 @@ HRESULT Device::EndStateBlock(DWORD* token) {
     CopySelected(block.selection, block.values, &kept);
     ReleaseBindings(&block.values);
     block.values = kept;
-    const DWORD id = nextToken_++;
-    stateBlocks_.emplace(id, std::move(block));
-    *token = id;
-    return D3D_OK;
+    return KeepStateBlock(std::move(block), token, "EndStateBlock");
 }
 
 HRESULT Device::ApplyStateBlock(DWORD token) {
@@ -69,8 +67,17 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, DWORD* token) {
     default: return Refuse(Refusal::StateBlockType, "CreateStateBlock");
     }
     CopySelected(block.selection, state_, &block.values);
-    const DWORD id = nextToken_++;
-    stateBlocks_.emplace(id, std::move(block));
+    return KeepStateBlock(std::move(block), token, "CreateStateBlock");
+}
+
+HRESULT Device::KeepStateBlock(StateBlock block, DWORD* token, const char* call) {
+    const DWORD id = nextToken_;
+    if (RanOutOfMemory([&] { stateBlocks_.emplace(id, std::move(block)); })) {
+        // The block was never kept: its references go with it.
+        ReleaseBindings(&block.values);
+        return Refuse(Refusal::OutOfMemory, call, E_OUTOFMEMORY);
+    }
+    ++nextToken_;
     *token = id;
     return D3D_OK;
 }

@@ -13,6 +13,7 @@ namespace platform::d3d8 {
     \
     /* arguments of any call */ \
     X(NullArgument, "a pointer the call needs is null") \
+    X(OutOfMemory, "an allocation the call needs failed") \
     \
     /* device creation, present parameters and Reset */ \
     X(VertexProcessing, "not exactly one of software, hardware and mixed vertex processing") \

@@ -5,7 +5,24 @@
 #include "platform/d3d8/ref/resolve.h"
 #include "platform/d3d8/ref/sample_positions.h"
 
+#include <new>
+
 namespace platform::d3d8::ref {
+namespace {
+
+// Runs `work`; when an allocation in it fails, empties `fast`'s queue and passes the
+// failure on.
+template <typename Work>
+void ForgettingOnFailure(FastPath& fast, Work&& work) {
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        fast.Discard();
+        throw;
+    }
+}
+
+}  // namespace
 
 void RefBackend::GetCaps(UINT adapter, D3DCAPS8* caps) { ref::GetCaps(adapter, caps); }
 
@@ -17,7 +34,7 @@ bool RefBackend::IsTextureFormat(D3DFORMAT format) { return ref::IsTextureFormat
 
 void RefBackend::Flush() {
     if (fast_.Empty()) return;
-    fast_.Flush(&target_);
+    ForgettingOnFailure(fast_, [&] { fast_.Flush(&target_); });
     copies_.EndFlush();
 }
 
@@ -32,7 +49,14 @@ HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
     fast_.Discard();
     copies_.EndFlush();
     setups_.Forget();
-    AllocateTarget(&target_, desc.width, desc.height, desc.format, desc.multiSample);
+    // The old target goes first, so that its memory serves the new one.
+    target_ = RenderTarget{};
+    try {
+        AllocateTarget(&target_, desc.width, desc.height, desc.format, desc.multiSample);
+    } catch (const std::bad_alloc&) {
+        target_ = RenderTarget{};
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
     return D3D_OK;
 }
 
@@ -50,14 +74,18 @@ HRESULT RefBackend::Draw(const DrawCall& call) {
         RunDraw(setup, call.type, call.primitiveCount, call.vertices, call.stride, &target_, &scratch_);
         return D3D_OK;
     }
-    uint64_t serial = 0;
-    if (HRESULT hr = setups_.Get(*call.state, target_, &setup, &serial); FAILED(hr)) return hr;
-    copies_.Textures(*call.state, &setup);
-    uint64_t content = 0;
-    const uint8_t* vertices = copies_.Vertices(call, &content);
-    fast_.Draw(setup, call.type, call.primitiveCount, vertices, call.stride, content, serial);
-    if (fast_.Full()) Flush();
-    return D3D_OK;
+    HRESULT hr = D3D_OK;
+    ForgettingOnFailure(fast_, [&] {
+        uint64_t serial = 0;
+        hr = setups_.Get(*call.state, target_, &setup, &serial);
+        if (FAILED(hr)) return;
+        copies_.Textures(*call.state, &setup);
+        uint64_t content = 0;
+        const uint8_t* vertices = copies_.Vertices(call, &content);
+        fast_.Draw(setup, call.type, call.primitiveCount, vertices, call.stride, content, serial);
+    });
+    if (SUCCEEDED(hr) && fast_.Full()) Flush();
+    return hr;
 }
 
 void RefBackend::Resolve(display::Image* image) {
@@ -67,7 +95,7 @@ void RefBackend::Resolve(display::Image* image) {
         return;
     }
     const bool queued = !fast_.Empty();
-    fast_.FlushAndResolve(&target_, image);
+    ForgettingOnFailure(fast_, [&] { fast_.FlushAndResolve(&target_, image); });
     if (queued) copies_.EndFlush();
 }
 

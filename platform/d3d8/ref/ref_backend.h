@@ -1,6 +1,12 @@
 // The reference device's backend: its back buffer in system memory, drawn by the
 // pipeline (pipeline.h), cleared, resolved and read sample by sample. It is never lost.
 //
+// When memory runs out, CreateTarget answers D3DERR_OUTOFVIDEOMEMORY and leaves no
+// target. A failed allocation of any other call forgets the queued draws, so that
+// nothing half-queued is drawn later, and reaches the device core as std::bad_alloc:
+// the core answers the call with E_OUTOFMEMORY and the device is lost until a Reset
+// makes the target anew (core/out_of_memory.h).
+//
 // On the scalar path each draw is drawn when it is called. On the fast path draws
 // are queued (reading copies of what they need, draw_copies.h) and drawn together
 // when their picture is needed: before a clear, a resolve, a read of samples, or
