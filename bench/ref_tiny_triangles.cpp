@@ -19,7 +19,7 @@ class NoWindows final : public WindowServices {
 public:
     bool IsMinimised(HWND) override { return false; }
     bool HasFocus(HWND) override { return true; }
-    void SetFullscreen(HWND, bool, UINT, const D3DDISPLAYMODE&) override {}
+    bool SetFullscreen(HWND, bool, UINT, const D3DDISPLAYMODE&) override { return true; }
     bool ClientSize(HWND, uint32_t*, uint32_t*) override { return false; }
     void Present(HWND, const platform::display::Image&) override {}
     bool DesktopMode(UINT, D3DDISPLAYMODE*) override { return false; }

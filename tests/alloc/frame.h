@@ -19,7 +19,7 @@ class KeepingWindows final : public platform::d3d8::WindowServices {
 public:
     bool IsMinimised(HWND) override { return false; }
     bool HasFocus(HWND) override { return true; }
-    void SetFullscreen(HWND, bool, UINT, const D3DDISPLAYMODE&) override {}
+    bool SetFullscreen(HWND, bool, UINT, const D3DDISPLAYMODE&) override { return true; }
     bool ClientSize(HWND window, uint32_t* width, uint32_t* height) override {
         if (window != kWindow) return false;
         *width = 320;

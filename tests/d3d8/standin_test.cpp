@@ -211,7 +211,10 @@ D3DPRESENT_PARAMETERS Params(BOOL windowed, UINT width, UINT height, D3DFORMAT f
 }
 
 TEST(StandIn, CreateDeviceFailsAsConfiguredOrMakesAReferenceDeviceUnderneath) {
-    tessary::testing::HeadlessSession session;
+    // A monitor for each of the first two adapters; the third has none.
+    using platform::display::HeadlessDisplay;
+    tessary::testing::HeadlessSession session(
+        {HeadlessDisplay::MakeMonitor(0, 1024, 768), HeadlessDisplay::MakeMonitor(1, 1024, 768, 22, 60, {1024, 0})});
     const HWND window = tessary_test::CreateTestWindow();
     ASSERT_NE(window, nullptr);
     StandIn standIn;
@@ -221,6 +224,7 @@ TEST(StandIn, CreateDeviceFailsAsConfiguredOrMakesAReferenceDeviceUnderneath) {
         .Hal(StandInDevice::Hardware().TransformAndLight().Pure())
         .Ref(StandInDevice::Reference().FailCreate(D3DERR_OUTOFVIDEOMEMORY));
     standIn.Adapter("Fullscreen-only card").StandardModes().Hal(StandInDevice::Hardware().Windowed(false));
+    standIn.Adapter("Card without a monitor").StandardModes().Hal();
     ComRef<IDirect3D8> d3d(standIn.Create());
 
     struct Case {
@@ -250,7 +254,11 @@ TEST(StandIn, CreateDeviceFailsAsConfiguredOrMakesAReferenceDeviceUnderneath) {
          Params(FALSE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
         {"fullscreen size of no mode", 0, D3DDEVTYPE_HAL, sw, Params(FALSE, 512, 384, D3DFMT_X8R8G8B8),
          D3DERR_INVALIDCALL},
-        {"bad adapter", 2, D3DDEVTYPE_HAL, sw, Params(TRUE, 512, 384, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
+        {"windowed where the adapter has no monitor", 2, D3DDEVTYPE_HAL, sw, Params(TRUE, 512, 384, D3DFMT_X8R8G8B8),
+         D3D_OK},
+        {"fullscreen where the adapter has no monitor", 2, D3DDEVTYPE_HAL, sw,
+         Params(FALSE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_NOTAVAILABLE},
+        {"bad adapter", 3, D3DDEVTYPE_HAL, sw, Params(TRUE, 512, 384, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
     };
     for (Case c : cases) {
         IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&c);

@@ -24,7 +24,7 @@ HRESULT DeviceTest::CreateCompleting(HWND focus, D3DPRESENT_PARAMETERS* params, 
         ADD_FAILURE() << "the " << GetParam().name << " backend went away: " << why;
         return D3DERR_NOTAVAILABLE;
     }
-    return platform::d3d8::CreateDeviceWithBackend(std::move(backend), &d3d, 0, focus, flags, params, windows, out,
+    return platform::d3d8::CreateDeviceWithBackend(std::move(backend), &d3d, adapter, focus, flags, params, windows, out,
                                                    refusal);
 }
 

@@ -63,7 +63,8 @@ protected:
     int LitPixels();
 
     tessary::testing::CountingDirect3D d3d;
-    tessary::testing::TestWindows windows;
+    tessary::testing::TestWindows windows;  // one monitor, adapter 0's
+    UINT adapter = 0;                        // the adapter devices are created on
     IDirect3DDevice8* device = nullptr;
 };
 

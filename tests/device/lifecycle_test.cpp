@@ -425,6 +425,36 @@ TEST_P(Windows, FullscreenDeviceIsLostWhileItsWindowIsAway) {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
 }
 
+// Where the window cannot cover the adapter's monitor (there is none), going
+// fullscreen fails: creation makes no device, and a Reset leaves the device
+// windowed and working, as it was.
+TEST_P(Windows, FullscreenOnAnAdapterWithoutAMonitorFails) {
+    adapter = 1;
+    D3DPRESENT_PARAMETERS full = WindowedParams(640, 480);
+    full.Windowed = FALSE;
+    full.hDeviceWindow = kWindow;
+    IDirect3DDevice8* none = nullptr;
+    Refusal refusal = Refusal::None;
+    EXPECT_EQ(CreateWith(kWindow, full, &none, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &refusal), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(refusal, Refusal::FullscreenRefused) << Describe(refusal);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(d3d.refs, 1u);
+
+    D3DPRESENT_PARAMETERS windowed = WindowedParams(32, 20);
+    windowed.hDeviceWindow = kWindow;
+    ASSERT_EQ(CreateWith(kWindow, windowed, &device), D3D_OK);
+    const size_t callsBefore = windows.fullscreenCalls.size();
+    EXPECT_EQ(device->Reset(&full), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(LastRefusal(), Refusal::FullscreenRefused) << Describe(LastRefusal());
+    EXPECT_EQ(windows.fullscreenCalls.size(), callsBefore + 1) << "only the refused attempt";
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(windows.presentedTo.back(), kWindow);
+    EXPECT_EQ(Frame().width, 32u) << "the back buffer is the windowed one still";
+    windows.focused = false;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK) << "a windowed device is never lost";
+}
+
 TEST_P(Windows, ReleasingAFullscreenDeviceEndsFullscreen) {
     D3DPRESENT_PARAMETERS p = WindowedParams(800, 600);
     p.Windowed = FALSE;

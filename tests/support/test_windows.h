@@ -48,8 +48,10 @@ class TestWindows final : public platform::d3d8::WindowServices {
 public:
     bool IsMinimised(HWND) override { return minimised; }
     bool HasFocus(HWND) override { return focused; }
-    void SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) override {
+    // Adapter 0 has the one monitor: fullscreen on another adapter is refused.
+    bool SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) override {
         fullscreenCalls.push_back({window, fullscreen, mode.Width, mode.Height, adapter, mode.Format});
+        return !fullscreen || adapter == 0;
     }
     bool ClientSize(HWND window, uint32_t* width, uint32_t* height) override {
         if (window != knownWindow) return false;

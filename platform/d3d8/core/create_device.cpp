@@ -34,12 +34,19 @@ HRESULT CreateDeviceWithBackend(std::unique_ptr<Backend> backend, IDirect3D8* di
     if (RanOutOfMemory([&] { hr = backend->CreateTarget(TargetFor(completed)); }))
         return Refused(refusal, Refusal::OutOfMemory, D3DERR_OUTOFVIDEOMEMORY);
     if (FAILED(hr)) return Refused(refusal, Refusal::TargetCreation, hr);
+    // A fullscreen device is made only once its window covers the adapter's monitor.
+    const HWND window = DeviceWindowOf(completed, focusWindow);
+    const D3DDISPLAYMODE mode = FullscreenModeOf(completed);
+    if (!completed.Windowed && !services.SetFullscreen(window, true, adapter, mode))
+        return Refused(refusal, Refusal::FullscreenRefused, D3DERR_NOTAVAILABLE);
     Device* created = nullptr;
     if (RanOutOfMemory([&] {
             created = new Device(std::move(backend), direct3d, adapter, focusWindow, behaviorFlags, completed,
                                  services);
-        }))
+        })) {
+        if (!completed.Windowed) services.SetFullscreen(window, false, adapter, mode);
         return Refused(refusal, Refusal::OutOfMemory, E_OUTOFMEMORY);
+    }
     *params = completed;
     *device = created;
     return D3D_OK;

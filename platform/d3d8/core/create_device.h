@@ -13,7 +13,8 @@ namespace platform::d3d8 {
 // Creates a device that draws with `backend` and uses `services`. `direct3d` is the
 // object that creates it (may be null); the device holds a reference to it and
 // returns it from GetDirect3D. Checks the vertex-processing flags and the present
-// parameters (completing them in `*params`), then makes the backend's render target.
+// parameters (completing them in `*params`), then makes the backend's render target
+// and, for a fullscreen device, makes its window cover the adapter's monitor.
 // On failure `*device` is null, the backend is destroyed and, when `refusal` is
 // given, it names the check that refused.
 HRESULT CreateDeviceWithBackend(std::unique_ptr<Backend> backend, IDirect3D8* direct3d, UINT adapter,

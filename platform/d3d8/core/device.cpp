@@ -32,7 +32,7 @@ Device::Device(std::unique_ptr<Backend> backend, IDirect3D8* direct3d, UINT adap
     backBufferSurface_ = std::make_unique<Surface>(this);
     // After what may fail to allocate, so that a failed construction holds nothing.
     if (direct3d_) direct3d_->AddRef();
-    if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), true, adapter_, FullscreenMode());
+    // A fullscreen device's window already covers its monitor (CreateDeviceWithBackend).
 }
 
 Device::~Device() {
@@ -65,12 +65,9 @@ HRESULT Device::LoseToMemory(const char* call) {
     return Refuse(Refusal::OutOfMemory, call, E_OUTOFMEMORY);
 }
 
-D3DDISPLAYMODE Device::FullscreenMode() const {
-    return D3DDISPLAYMODE{params_.BackBufferWidth, params_.BackBufferHeight, params_.FullScreen_RefreshRateInHz,
-                          params_.BackBufferFormat};
-}
+D3DDISPLAYMODE Device::FullscreenMode() const { return FullscreenModeOf(params_); }
 
-HWND Device::DeviceWindow() const { return params_.hDeviceWindow ? params_.hDeviceWindow : focusWindow_; }
+HWND Device::DeviceWindow() const { return DeviceWindowOf(params_, focusWindow_); }
 
 void Device::UpdateCooperation() {
     const bool newlyLost = !backendLost_ && backend_->Lost();
@@ -149,14 +146,19 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
             return Refuse(Refusal::WindowAway, kCall, D3DERR_DEVICELOST);
         }
     }
+    // Fullscreen first: where the window cannot cover the adapter's monitor, the
+    // Reset fails with the device as it was.
+    if (!next.Windowed &&
+        !services_.SetFullscreen(DeviceWindowOf(next, focusWindow_), true, adapter_, FullscreenModeOf(next)))
+        return Refuse(Refusal::FullscreenRefused, kCall, D3DERR_NOTAVAILABLE);
     *params = next;
 
     const bool wasFullscreen = !params_.Windowed;
     const HWND oldWindow = DeviceWindow();
+    const D3DDISPLAYMODE oldMode = FullscreenMode();
     params_ = next;
     if (wasFullscreen && (params_.Windowed || oldWindow != DeviceWindow()))
-        services_.SetFullscreen(oldWindow, false, adapter_, FullscreenMode());
-    if (!params_.Windowed) services_.SetFullscreen(DeviceWindow(), true, adapter_, FullscreenMode());
+        services_.SetFullscreen(oldWindow, false, adapter_, oldMode);
 
     ReleaseBindings(&state_);
     state_ = DefaultState(params_.BackBufferWidth, params_.BackBufferHeight, SoftwareVertexProcessing(behaviorFlags_));

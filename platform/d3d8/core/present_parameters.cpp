@@ -24,7 +24,7 @@ HRESULT CompleteParameters(Backend& backend, WindowServices& services, HWND focu
         return Refused(reason, Refusal::SwapEffect);
     if (p->BackBufferCount > 1) return Refused(reason, Refusal::BackBufferCount);
     if (p->EnableAutoDepthStencil) return Refused(reason, Refusal::DepthStencil, D3DERR_NOTAVAILABLE);
-    const HWND window = p->hDeviceWindow ? p->hDeviceWindow : focusWindow;
+    const HWND window = DeviceWindowOf(*p, focusWindow);
     if (p->Windowed) {
         if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
             uint32_t w = 0, h = 0;
@@ -43,6 +43,15 @@ HRESULT CompleteParameters(Backend& backend, WindowServices& services, HWND focu
         return Refused(reason, Refusal::BackBufferTooManySamples, D3DERR_OUTOFVIDEOMEMORY);
     if (p->BackBufferCount == 0) p->BackBufferCount = 1;
     return D3D_OK;
+}
+
+HWND DeviceWindowOf(const D3DPRESENT_PARAMETERS& params, HWND focusWindow) {
+    return params.hDeviceWindow ? params.hDeviceWindow : focusWindow;
+}
+
+D3DDISPLAYMODE FullscreenModeOf(const D3DPRESENT_PARAMETERS& params) {
+    return D3DDISPLAYMODE{params.BackBufferWidth, params.BackBufferHeight, params.FullScreen_RefreshRateInHz,
+                          params.BackBufferFormat};
 }
 
 TargetDesc TargetFor(const D3DPRESENT_PARAMETERS& params) {

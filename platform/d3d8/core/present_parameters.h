@@ -18,4 +18,11 @@ HRESULT CompleteParameters(Backend& backend, WindowServices& services, HWND focu
 // The render target that completed parameters ask for.
 TargetDesc TargetFor(const D3DPRESENT_PARAMETERS& params);
 
+// The window a device with `params` presents into and, fullscreen, covers the
+// monitor with: the device window, else the focus window.
+HWND DeviceWindowOf(const D3DPRESENT_PARAMETERS& params, HWND focusWindow);
+// The display mode a fullscreen device with `params` shows: its back buffer's size
+// and format at its refresh rate (0: the default).
+D3DDISPLAYMODE FullscreenModeOf(const D3DPRESENT_PARAMETERS& params);
+
 }  // namespace platform::d3d8

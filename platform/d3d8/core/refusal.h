@@ -24,6 +24,7 @@ namespace platform::d3d8 {
     X(DepthStencil, "an automatic depth buffer (there are none)") \
     X(NoClientArea, "a windowed size of 0 without a window to take it from") \
     X(NoFullscreenWindow, "fullscreen without a window to cover the monitor") \
+    X(FullscreenRefused, "fullscreen where the window cannot cover the adapter's monitor (it has none)") \
     X(BackBufferEmpty, "a back buffer of width or height 0") \
     X(BackBufferTooWide, "a side beyond the largest back buffer") \
     X(BackBufferTooManySamples, "more samples than the device allocates") \

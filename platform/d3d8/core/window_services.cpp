@@ -35,17 +35,22 @@ class PlatformWindowServices final : public WindowServices {
 public:
     bool IsMinimised(HWND window) override { return window && ::IsIconic(window); }
     bool HasFocus(HWND window) override { return window && platform::win::HasFocus(window); }
-    void SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) override {
-        if (!window) return;
+    bool SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) override {
+        if (!window) return !fullscreen;
         // One adapter per monitor, in the same order: the device's adapter is the monitor it covers.
-        platform::win::SetWindowFullscreen(window, fullscreen, mode.Width, mode.Height, adapter);
+        const bool done = platform::win::SetWindowFullscreen(window, fullscreen, mode.Width, mode.Height, adapter);
+        if (!fullscreen) {
+            LetGo(window);
+            return true;
+        }
+        if (!done) return false;  // the window and its holds stay as they were
         LetGo(window);
-        if (!fullscreen) return;
         ModeHold hold{adapter, window, mode};
         // A device that asks for the default refresh rate gets the monitor's.
         D3DDISPLAYMODE desktop{};
         if (hold.mode.RefreshRate == 0 && DesktopMode(adapter, &desktop)) hold.mode.RefreshRate = desktop.RefreshRate;
         Holds().push_back(hold);
+        return true;
     }
     bool ClientSize(HWND window, uint32_t* width, uint32_t* height) override {
         RECT r{};

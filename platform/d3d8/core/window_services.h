@@ -21,8 +21,11 @@ public:
     virtual bool IsMinimised(HWND window) = 0;
     virtual bool HasFocus(HWND window) = 0;
     // A device on `adapter` makes its window fullscreen in `mode` (its back buffer's
-    // size and format), or ends that (`mode` is then the one it had).
-    virtual void SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) = 0;
+    // size and format), or ends that (`mode` is then the one it had). False when the
+    // window cannot cover the adapter's monitor (there is no such window, or the
+    // adapter has no monitor); the window is then left as it was. Ending fullscreen
+    // always succeeds.
+    virtual bool SetFullscreen(HWND window, bool fullscreen, UINT adapter, const D3DDISPLAYMODE& mode) = 0;
     // False when the window does not exist.
     virtual bool ClientSize(HWND window, uint32_t* width, uint32_t* height) = 0;
     virtual void Present(HWND window, const display::Image& image) = 0;
