@@ -56,7 +56,7 @@ void CheckMessageBoxes(Session& s) {
         if (box.type == (MB_OK | MB_ICONERROR)) {
             const std::string message = box.text.substr(0, box.text.size() - std::strlen(FatalTail));
             if (!EndsWith(box.text, FatalTail)) s.Fail(quoted + " is an error without the closing sentence");
-            else if (!s.FaultFired()) s.Fail(quoted + " is fatal, but no fault was injected");
+            else if (!s.FailureExpected()) s.Fail(quoted + " is fatal, but no fault was injected");
             else if (!IsCreationFailure(message) && message != "Could not load required media." &&
                      message != "Could not reset the Direct3D device.")
                 s.Fail(quoted + " is not what a failed creation is reported as");
@@ -196,6 +196,12 @@ void CheckExpectations(Session& s) {
             s.Fail(std::string("a right click ") + (opened ? "opened" : "did not open") + " the context menu " +
                    (e.rightClickWindowed ? "in the window" : "in fullscreen mode"));
     }
+    if (e.fullscreenRefused) {
+        if (!boxShown) s.Fail("fullscreen on an adapter without a monitor was not refused");
+        if (!app.windowed && app.currentAdapter >= s.setup.monitors)
+            s.Fail("the program runs fullscreen on adapter " + std::to_string(app.currentAdapter) +
+                   ", which has no monitor");
+    }
     if (e.dialogUnchanged && s.log.DevicesCreated() != e.devicesBefore)
         s.Fail("the dialog ended without a change, yet a device was created");
     if (e.dialogCommitted && !boxShown) {
@@ -239,7 +245,7 @@ void CheckEnd(Session& s, int exitCode) {
                                         [](const auto& box) { return box.type == (MB_OK | MB_ICONERROR); });
     if (fatalShown && exitCode != ExitCodeFailure)
         s.Fail("a fatal error ended the run, but WinMain returned " + std::to_string(exitCode));
-    if (!s.FaultFired() && exitCode != 0) s.Fail("WinMain returned " + std::to_string(exitCode));
+    if (!s.FailureExpected() && exitCode != 0) s.Fail("WinMain returned " + std::to_string(exitCode));
     if (exitCode != 0 && exitCode != ExitCodeFailure) s.Fail("WinMain returned " + std::to_string(exitCode));
     if (app.closeMessages < 1) s.Fail("the run ended without WM_CLOSE");
     if (app.shutdowns != 1) s.Fail("the shutdown ran " + std::to_string(app.shutdowns) + " times");

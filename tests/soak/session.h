@@ -48,6 +48,9 @@ struct Expectation {
     size_t popupsBefore = 0;
     bool dialogCommitted = false;  // the device runs what the dialog showed at OK
     bool dialogUnchanged = false;  // OK or Cancel without a change: no device was created
+    // The user asked for fullscreen on an adapter without a monitor: the device call
+    // fails, and the program says so (a fallback warning or a fatal error).
+    bool fullscreenRefused = false;
     DialogChoice choice;
     uint32_t devicesBefore = 0;
     size_t boxesBefore = 0;
@@ -72,6 +75,8 @@ struct Session {
     bool focused = true;
     // Faults armed by the user; a fatal message box is expected only once one fired.
     std::vector<platform::d3d8::Fault*> faults;
+    // Fullscreen was asked for on an adapter without a monitor, which may end the run.
+    bool monitorlessFullscreen = false;
     size_t boxesChecked = 0;
 
     std::vector<std::string> failures;
@@ -84,6 +89,10 @@ struct Session {
     void Fail(const std::string& what);
     void Note(const std::string& what);  // appends to the trail
     bool FaultFired() const;
+    // Whether a failure may end the run: a fault fired, or fullscreen was refused.
+    bool FailureExpected() const { return FaultFired() || monitorlessFullscreen; }
+    // Notes that the user asks for fullscreen on `adapter`, refused where it has no monitor.
+    void AskFullscreen(uint32_t adapter);
     bool Running() const;  // the window exists
 };
 

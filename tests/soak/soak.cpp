@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/d3d8/factory.h"
+#include "platform/d3d8/gl/driver.h"
 #include "tests/doubles/standin.h"
 #include "platform/win/kernel.h"
 #include "tests/soak/session.h"
@@ -106,18 +107,36 @@ bool Session::FaultFired() const {
     return false;
 }
 
+void Session::AskFullscreen(uint32_t adapter) {
+    if (adapter < setup.monitors) return;
+    Note("  (fullscreen on adapter " + std::to_string(adapter) + ", which has no monitor)");
+    expect.fullscreenRefused = true;
+    monitorlessFullscreen = true;
+}
+
 bool Session::Running() const { return app.mainWindow != nullptr && IsWindow(app.mainWindow); }
 
+// The stand-in's two adapters meet one monitor (the second adapter has none, so it
+// cannot go fullscreen) and two (one each).
 const std::vector<Setup>& Setups() {
     static const std::vector<Setup> setups = {
         {"one-monitor", 1, Direct3DKind::Real, false},
         {"two-monitors", 2, Direct3DKind::Real, false},
         {"standin-fallback", 1, Direct3DKind::StandIn, false},
+        {"one-monitor-hal", 1, Direct3DKind::Real, false, Devices::Hardware},
+        {"standin-two-monitors", 2, Direct3DKind::StandIn, false},
         {"one-monitor-faults", 1, Direct3DKind::Real, true},
+        {"two-monitors-hal", 2, Direct3DKind::Real, false, Devices::Hardware},
         {"two-monitors-faults", 2, Direct3DKind::Real, true},
         {"standin-faults", 1, Direct3DKind::StandIn, true},
+        {"one-monitor-hal-faults", 1, Direct3DKind::Real, true, Devices::Hardware},
     };
     return setups;
+}
+
+std::string Unavailable(const Setup& setup) {
+    if (setup.devices != Devices::Hardware || platform::d3d8::gl::Driver() != nullptr) return "";
+    return "no hardware device here: " + platform::d3d8::gl::DriverUnavailableReason();
 }
 
 const Setup* FindSetup(const std::string& name) {
@@ -129,7 +148,9 @@ const Setup* FindSetup(const std::string& name) {
 Outcome RunSequence(const Setup& setup, uint64_t seed, const SequenceOptions& options) {
     const int actions = options.actions;
     Outcome outcome;
-    tessary::testing::HeadlessSession headless(Monitors(setup.monitors));
+    tessary::testing::HeadlessSession headless(Monitors(setup.monitors), setup.devices == Devices::Hardware
+                                                                             ? tessary::testing::Hardware::Driver
+                                                                             : tessary::testing::Hardware::Off);
     ResetFrameTimer();
     pauseCount = 0;
     statsLastTime = 0.0f;

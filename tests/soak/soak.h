@@ -13,8 +13,14 @@
 namespace soak {
 
 enum class Direct3DKind {
-    Real,     // the Direct3D object over the headless monitors: one reference device per monitor
-    StandIn,  // two stand-in adapters; the first one's hardware device fails creation
+    Real,     // the Direct3D object over the headless monitors: one adapter per monitor
+    StandIn,  // two stand-in adapters, whatever the monitors; the first one's hardware device fails creation
+};
+
+// The devices of the real Direct3D object.
+enum class Devices {
+    Reference,  // the OpenGL driver switched off: the reference device alone, on every adapter
+    Hardware,   // the machine's OpenGL driver as the hardware device beside it, on every adapter
 };
 
 struct Setup {
@@ -22,7 +28,12 @@ struct Setup {
     uint32_t monitors = 1;     // headless monitors (1 or 2)
     Direct3DKind direct3d = Direct3DKind::Real;
     bool faults = false;       // resource creations fail now and then
+    Devices devices = Devices::Reference;
 };
+
+// Why `setup` cannot run on this machine (its hardware device needs a usable
+// OpenGL driver); empty when it can.
+std::string Unavailable(const Setup& setup);
 
 // Every setup the suite runs, by name.
 const std::vector<Setup>& Setups();

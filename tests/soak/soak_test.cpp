@@ -6,6 +6,8 @@
 // with new seeds and a user who never quits, for TESSARY_SOAK_MINUTES minutes or
 // TESSARY_SOAK_ACTIONS actions in all; TESSARY_SOAK_SEED gives the first seed (by
 // default one from the clock) and TESSARY_SOAK_SEQUENCE the actions of one sequence.
+// The setups are those of both devices, the reference device and the hardware one
+// (the machine's OpenGL driver), unless TESSARY_SOAK_DEVICE names one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/soak/soak.h"
 
@@ -54,12 +57,16 @@ soak::Outcome RunOne(const soak::Setup& setup, uint64_t seed, const soak::Sequen
 void RunSeeds(const std::string& setupName, std::initializer_list<uint64_t> seeds) {
     const soak::Setup* setup = soak::FindSetup(setupName);
     ASSERT_NE(setup, nullptr);
+    if (const std::string why = soak::Unavailable(*setup); !why.empty()) GTEST_SKIP() << why;
     for (uint64_t seed : seeds) RunOne(*setup, seed, {Actions, false, TraceWanted()});
 }
 
 TEST(Soak, OneMonitor) { RunSeeds("one-monitor", {1, 2}); }
 TEST(Soak, TwoMonitors) { RunSeeds("two-monitors", {11, 12}); }
-TEST(Soak, StandInWithFailingHardwareDevice) { RunSeeds("standin-fallback", {21, 22}); }
+TEST(Soak, StandInWithFailingHardwareDevice) { RunSeeds("standin-fallback", {21, 22, 25, 27}); }
+TEST(Soak, StandInWithAMonitorPerAdapter) { RunSeeds("standin-two-monitors", {25}); }
+TEST(Soak, OneMonitorOnTheHardwareDevice) { RunSeeds("one-monitor-hal", {61}); }
+TEST(Soak, TwoMonitorsOnTheHardwareDevice) { RunSeeds("two-monitors-hal", {71}); }
 TEST(Soak, OneMonitorWithFaults) { RunSeeds("one-monitor-faults", {31}); }
 TEST(Soak, TwoMonitorsWithFaults) { RunSeeds("two-monitors-faults", {41}); }
 TEST(Soak, StandInWithFaults) { RunSeeds("standin-faults", {51}); }
@@ -74,6 +81,7 @@ TEST(Soak, Replay) {
     ASSERT_NE(colon, std::string::npos) << "TESSARY_SOAK is <setup>:<seed>[:<actions>[:stay]]";
     const soak::Setup* setup = soak::FindSetup(text.substr(0, colon));
     ASSERT_NE(setup, nullptr) << "no setup named " << text.substr(0, colon);
+    if (const std::string why = soak::Unavailable(*setup); !why.empty()) GTEST_SKIP() << why;
     const size_t second = text.find(':', colon + 1);
     const uint64_t seed = std::strtoull(text.substr(colon + 1, second - colon - 1).c_str(), nullptr, 10);
     soak::SequenceOptions options{Actions, false, TraceWanted()};
@@ -102,7 +110,22 @@ TEST(Soak, Long) {
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::minutes(minutes.value_or(0));
-    const std::vector<soak::Setup>& setups = soak::Setups();
+    // TESSARY_SOAK_DEVICE=ref or hal keeps to the setups of one device; both by default.
+    const char* device = std::getenv("TESSARY_SOAK_DEVICE");
+    const std::string devices = device != nullptr && *device != '\0' ? device : "both";
+    ASSERT_TRUE(devices == "ref" || devices == "hal" || devices == "both")
+        << "TESSARY_SOAK_DEVICE is \"" << devices << "\", not ref, hal or both";
+    std::vector<soak::Setup> setups;
+    for (const soak::Setup& setup : soak::Setups()) {
+        const bool hardware = setup.devices == soak::Devices::Hardware;
+        if ((devices == "ref" && hardware) || (devices == "hal" && !hardware)) continue;
+        if (const std::string why = soak::Unavailable(setup); !why.empty()) {
+            std::printf("soak: without the setup %s: %s\n", setup.name.c_str(), why.c_str());
+            continue;
+        }
+        setups.push_back(setup);
+    }
+    ASSERT_FALSE(setups.empty()) << "no setup of the device " << devices << " can run here";
     // `planned` counts the actions asked for; a sequence that a fault ends early (in
     // the setups with faults) performs fewer, which `performed` counts.
     uint64_t planned = 0, performed = 0, sequences = 0, failed = 0;

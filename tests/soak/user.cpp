@@ -181,8 +181,12 @@ void AnswerDialog(Session& s, HeadlessDisplay& d, HWND dialog) {
     const uint32_t ending = s.random.Below(100);
     if (ending < 55) {
         note += " OK (" + Describe(shown) + ")";
-        if (shown == stored) s.expect.dialogUnchanged = true;
-        else s.expect.dialogCommitted = true;
+        if (shown == stored) {
+            s.expect.dialogUnchanged = true;
+        } else {
+            s.expect.dialogCommitted = true;
+            if (!shown.windowed) s.AskFullscreen(static_cast<uint32_t>(shown.adapter));
+        }
         d.ClickButton(dialog, IDOK);
     } else {
         s.expect.dialogUnchanged = true;
@@ -209,6 +213,7 @@ struct Choice {
 void PressKey(Session& s, const Key& key) {
     const WORD command = CommandOfKey(key);
     s.Note("key " + KeyName(key) + (command ? " -> " + std::to_string(command) : " (unbound)"));
+    if (command == CmdToggleFullscreen && s.app.windowed) s.AskFullscreen(s.app.currentAdapter);
     s.settings.Apply(command);
     s.display.PressKey(s.app.mainWindow, key.virtualKey, key.modifiers);
 }
