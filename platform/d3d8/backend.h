@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d8/core/decoded_draw.h"
 #include "platform/d3d8/core/resources.h"
 #include "platform/d3d8/core/state.h"
 #include "platform/d3d8/core/vertex_format.h"
@@ -40,14 +41,6 @@
 #include "platform/display/display.h"
 
 namespace platform::d3d8 {
-
-// The back buffer a backend makes; the core has checked it against the backend's answers.
-struct TargetDesc {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    D3DMULTISAMPLE_TYPE multiSample = D3DMULTISAMPLE_NONE;
-};
 
 // The pixels [x0, x1) x [y0, y1); never empty, always inside the back buffer.
 struct PixelRect {
@@ -60,6 +53,7 @@ struct PixelRect {
 // fill mode solid.
 struct DrawCall {
     const DeviceState* state = nullptr;  // the device's state as the draw sees it
+    const DecodedDraw* decoded = nullptr;  // what the draw means, decoded from `state`
     const VertexLayout* layout = nullptr;  // state->vertexShader, decoded
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
     uint32_t primitiveCount = 0;

@@ -19,6 +19,7 @@
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/resolve.h"
+#include "platform/d3d8/core/decoded_draw.h"
 #include "platform/d3d8/core/state.h"
 
 namespace platform::d3d8::gl {
@@ -67,12 +68,22 @@ void SetVertices(Scene* s, const std::vector<V>& v, DWORD fvf) {
     s->state.vertexShader = fvf;
 }
 
+// The draw as the device core decodes it.
+DecodedDraw Decoded(const Scene& s) {
+    VertexLayout layout;
+    EXPECT_TRUE(DecodeVertexFormat(s.fvf, &layout));
+    TransformProducts products;
+    DecodedDraw draw;
+    DecodeDraw(s.state, layout, TargetDesc{s.width, s.height, s.format, s.samples}, &products, &draw);
+    return draw;
+}
+
 display::Image DrawOnReference(const Scene& s) {
     ref::RenderTarget target;
     ref::AllocateTarget(&target, s.width, s.height, s.format, s.samples);
     ref::ClearRect(&target, 0, 0, s.width, s.height, s.clear);
     ref::DrawSetup setup;
-    EXPECT_EQ(ref::BuildDrawSetup(s.state, target, &setup), D3D_OK);
+    ref::BuildDrawSetup(Decoded(s), target, &setup);
     ref::DrawScratch scratch;
     ref::RunDraw(setup, s.type, s.primitives, s.vertices.data(), s.stride, &target, &scratch);
     display::Image image;
@@ -85,10 +96,7 @@ display::Image DrawOnGl(const Scene& s) {
     EXPECT_TRUE(renderer.Allocate(s.width, s.height, s.format, s.samples));
     const PixelRect all{0, 0, s.width, s.height};
     renderer.Clear(&all, 1, s.clear);
-    VertexLayout layout;
-    EXPECT_TRUE(DecodeVertexFormat(s.fvf, &layout));
-    EXPECT_EQ(renderer.Draw(s.state, layout, StageTextures{}, s.type, s.primitives, s.vertices.data(), s.stride),
-              D3D_OK)
+    EXPECT_EQ(renderer.Draw(Decoded(s), StageTextures{}, s.type, s.primitives, s.vertices.data(), s.stride), D3D_OK)
         << renderer.LastError();
     display::Image image;
     renderer.ReadBack(&image);

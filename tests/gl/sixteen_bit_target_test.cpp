@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/d3d8/core/decoded_draw.h"
 #include "platform/d3d8/core/state.h"
-#include "platform/d3d8/core/vertex_format.h"
 #include "platform/d3d8/gl/context.h"
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/renderer.h"
-#include "platform/d3d8/ref/formats.h"
+#include "platform/d3d8/core/pixel_formats.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -53,8 +53,11 @@ protected:
         state.stage[0][D3DTSS_ALPHAARG1] = D3DTA_DIFFUSE;
         VertexLayout layout;
         EXPECT_TRUE(DecodeVertexFormat(state.vertexShader, &layout));
-        EXPECT_EQ(renderer.Draw(state, layout, StageTextures{}, D3DPT_TRIANGLESTRIP, 2,
-                                reinterpret_cast<const uint8_t*>(quad), sizeof(ScreenVertex)),
+        TransformProducts products;
+        DecodedDraw draw;
+        DecodeDraw(state, layout, TargetDesc{kSide, kSide, format, D3DMULTISAMPLE_NONE}, &products, &draw);
+        EXPECT_EQ(renderer.Draw(draw, StageTextures{}, D3DPT_TRIANGLESTRIP, 2, reinterpret_cast<const uint8_t*>(quad),
+                                sizeof(ScreenVertex)),
                   D3D_OK)
             << renderer.LastError();
         display::Image image;
@@ -114,9 +117,9 @@ TEST_F(SixteenBitTarget, UnblendedDrawsRoundOrDitherAsTheReferenceDevice) {
                 int wrong = 0;
                 for (uint32_t y = 0; y < kSide; ++y)
                     for (uint32_t x = 0; x < kSide; ++x) {
-                        const ref::Colour expected =
-                            ref::QuantiseForTarget(format, ref::FromD3DColor(colour), dither, x, y);
-                        const uint32_t rgb = ref::ToD3DColor(expected) & 0xffffff;
+                        const Colour expected =
+                            QuantiseForTarget(format, FromD3DColor(colour), dither, x, y);
+                        const uint32_t rgb = ToD3DColor(expected) & 0xffffff;
                         wrong += image.pixels[y * kSide + x] != rgb;
                     }
                 EXPECT_EQ(wrong, 0);

@@ -151,6 +151,8 @@ private:
     bool inScene_ = false;
 
     DeviceState state_;
+    DecodedDraw decoded_;  // the last draw's meaning, decoded from state_
+    TransformProducts transformProducts_;
     std::optional<StateBlock> recording_;
     std::map<DWORD, StateBlock> stateBlocks_;
     DWORD nextToken_ = 1;

@@ -2,6 +2,7 @@
 // then the backend.
 #include "platform/d3d8/core/device.h"
 #include "platform/d3d8/core/out_of_memory.h"
+#include "platform/d3d8/core/present_parameters.h"
 #include "platform/d3d8/core/vertex_format.h"
 
 namespace platform::d3d8 {
@@ -28,8 +29,10 @@ HRESULT Device::Draw(const char* call, D3DPRIMITIVETYPE type, UINT primitiveCoun
     if ((vertices - 1) * stride + layout.size > available) return Refuse(Refusal::VerticesPastEnd, call);
     // A lost backend draws nothing; the call still succeeds, as drawing calls do.
     if (backendLost_) return D3D_OK;
+    DecodeDraw(state_, layout, TargetFor(params_), &transformProducts_, &decoded_);
     DrawCall draw;
     draw.state = &state_;
+    draw.decoded = &decoded_;
     draw.layout = &layout;
     draw.type = type;
     draw.primitiveCount = primitiveCount;

@@ -63,8 +63,8 @@ void GlBackend::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
 HRESULT GlBackend::Draw(const DrawCall& call) {
     if (!Current()) return D3D_OK;  // a lost device draws nothing, as the core expects
     StageTextures stages{};
-    for (uint32_t i = 0; i < kStages; ++i) {
-        const Texture* texture = call.state->texture[i];
+    for (uint32_t i = 0; i < call.decoded->stageCount; ++i) {
+        const Texture* texture = call.decoded->stages[i].texture;
         if (!texture || texture->LevelCount() == 0) continue;
         TextureCopy& copy = textures_[texture];
         if (!copy.texture) {
@@ -78,8 +78,7 @@ HRESULT GlBackend::Draw(const DrawCall& call) {
         }
         stages[i] = StageTexture{copy.texture.get(), texture->LevelBits(0), texture->LevelPitch(0)};
     }
-    return renderer_->Draw(*call.state, *call.layout, stages, call.type, call.primitiveCount, call.vertices,
-                           call.stride);
+    return renderer_->Draw(*call.decoded, stages, call.type, call.primitiveCount, call.vertices, call.stride);
 }
 
 void GlBackend::Resolve(display::Image* image) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/d3d8/gl/link.h"
-#include "platform/d3d8/gl/shaders.h"
+#include "platform/d3d8/gpu/program_generator.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -30,18 +30,22 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
     return shader;
 }
 
+// OpenGL 3.3's GLSL: plain uniforms, samplers set by glUniform1i, varyings matched
+// by name, clip-space depth -w..w.
+gpu::ShaderDialect OpenGlDialect() { return gpu::ShaderDialect{"#version 330 core", false, false, 0, false, false}; }
+
 }  // namespace
 
 ProgramCache::~ProgramCache() {
     for (auto& [key, program] : programs_) glDeleteProgram(program.name);
 }
 
-const Program* ProgramCache::Get(const ProgramKey& key, std::string* error) {
+const Program* ProgramCache::Get(const gpu::ProgramKey& key, std::string* error) {
     const std::string bytes = key.Bytes();
     if (auto found = programs_.find(bytes); found != programs_.end()) return &found->second;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexShaderSource(key), error);
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, gpu::VertexProgram(key, OpenGlDialect()), error);
     if (!vertex) return nullptr;
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource(key), error);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, gpu::FragmentProgram(key, OpenGlDialect()), error);
     if (!fragment) {
         glDeleteShader(vertex);
         return nullptr;
@@ -61,7 +65,7 @@ const Program* ProgramCache::Get(const ProgramKey& key, std::string* error) {
     program.alphaRef = glGetUniformLocation(name, "uAlphaRef");
     program.scissor = glGetUniformLocation(name, "uScissor");
     glUseProgram(name);
-    for (uint32_t i = 0; i < kStages; ++i) {
+    for (uint32_t i = 0; i < gpu::kStages; ++i) {
         const std::string sampler = "uTexture" + std::to_string(i);
         const GLint at = glGetUniformLocation(name, sampler.c_str());
         if (at >= 0) glUniform1i(at, GLint(i));

@@ -1,12 +1,12 @@
-// The GLSL programs of one context, made on first use per ProgramKey and kept until
-// the context goes.
+// The GLSL programs of one context, generated (gpu/program_generator.h) in OpenGL's
+// dialect on first use per ProgramKey and kept until the context goes.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-#include "platform/d3d8/gl/program_key.h"
+#include "platform/d3d8/gpu/program_key.h"
 
 namespace platform::d3d8::gl {
 
@@ -29,7 +29,7 @@ public:
 
     // The program for `key`, made now if need be; null with the driver's log in
     // `error` when it does not compile or link.
-    const Program* Get(const ProgramKey& key, std::string* error);
+    const Program* Get(const gpu::ProgramKey& key, std::string* error);
     size_t Size() const { return programs_.size(); }
 
 private:

@@ -4,7 +4,7 @@
 // shading takes the colours of the first vertex; the viewport rectangle is the
 // scissor; transformed vertices are clipped to 0 <= z <= w as D3D does.
 //
-// State is applied in full for every draw from the device's state record, so nothing
+// State is applied in full for every draw from the draw the core decoded, so nothing
 // set by an earlier draw leaks into the next. Textures and vertices come from the
 // device's own storage: vertices are copied into a GL buffer per draw.
 //
@@ -16,11 +16,10 @@
 #include <string>
 
 #include "platform/d3d8/backend.h"
-#include "platform/d3d8/core/state.h"
-#include "platform/d3d8/core/vertex_format.h"
+#include "platform/d3d8/core/decoded_draw.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/gl/program_key.h"
 #include "platform/d3d8/gl/programs.h"
+#include "platform/d3d8/gpu/program_key.h"
 #include "platform/d3d8/gl/target.h"
 #include "platform/d3d8/gl/texture.h"
 #include "platform/display/display.h"
@@ -34,7 +33,7 @@ struct StageTexture {
 };
 
 // The textures of the stages, as the GL copies and the bytes they follow.
-using StageTextures = std::array<StageTexture, kStages>;
+using StageTextures = std::array<StageTexture, gpu::kStages>;
 
 class Renderer {
 public:
@@ -51,10 +50,10 @@ public:
     void Clear(const PixelRect* rects, size_t count, D3DCOLOR colour);
 
     // Draws `primitiveCount` triangles of `type` from `vertices` (`stride` bytes apart,
-    // all readable, of `layout`) with `state`. D3DERR_INVALIDCALL when the driver
-    // refuses the program, with its words in LastError().
-    HRESULT Draw(const DeviceState& state, const VertexLayout& layout, const StageTextures& textures,
-                 D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride);
+    // all readable, of `draw.layout`) as `draw` says. D3DERR_INVALIDCALL when the
+    // driver refuses the program, with its words in LastError().
+    HRESULT Draw(const DecodedDraw& draw, const StageTextures& textures, D3DPRIMITIVETYPE type,
+                 uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride);
 
     // The resolved back buffer as 0x00RRGGBB pixels.
     void ReadBack(display::Image* image) { target_.ReadBack(image); }
@@ -64,13 +63,13 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
-    void ApplyOutputState(const DWORD* render);
-    void ApplySampler(uint32_t stage, const std::array<DWORD, kStageStateSlots>& states);
+    void ApplyOutputState(const DecodedDraw& draw);
+    void ApplySampler(uint32_t stage, const DecodedStage& decoded);
 
     Target target_;
     ProgramCache programs_;
     uint32_t vao_ = 0, vbo_ = 0;
-    std::array<uint32_t, kStages> samplers_{};
+    std::array<uint32_t, gpu::kStages> samplers_{};
     std::string lastError_;
 };
 

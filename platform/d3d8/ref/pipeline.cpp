@@ -27,11 +27,6 @@ private:
     RenderTarget* target_;
 };
 
-D3DTEXTUREFILTERTYPE FilterOf(DWORD value) {
-    // Anisotropic filtering is done as linear.
-    return value == D3DTEXF_POINT ? D3DTEXF_POINT : D3DTEXF_LINEAR;
-}
-
 }  // namespace
 
 TextureView ViewOf(const Texture& tex) {
@@ -39,67 +34,63 @@ TextureView ViewOf(const Texture& tex) {
                        BytesPerPixel(tex.Format())};
 }
 
-HRESULT BuildDrawSetup(const DeviceState& st, const RenderTarget& target, DrawSetup* out) {
+void BuildDrawSetup(const DecodedDraw& d, const RenderTarget& target, DrawSetup* out) {
     DrawSetup s;
-    if (!DecodeVertexFormat(st.vertexShader, &s.layout)) return D3DERR_INVALIDCALL;
-    if (st.render[D3DRS_FILLMODE] != D3DFILL_SOLID) return D3DERR_INVALIDCALL;
-    s.transform = CombineTransforms(st.transform[kWorldSlot], st.transform[kViewSlot], st.transform[kProjectionSlot]);
+    s.layout = d.layout;
+    s.transform = d.transform;
 
-    const D3DVIEWPORT8& vp = st.viewport;
-    s.clip.map = ScreenMapFor(s.layout, vp);
-    s.clip.left = int32_t(vp.X);
-    s.clip.top = int32_t(vp.Y);
-    s.clip.right = int32_t(std::min<uint64_t>(uint64_t(vp.X) + vp.Width, target.width));
-    s.clip.bottom = int32_t(std::min<uint64_t>(uint64_t(vp.Y) + vp.Height, target.height));
+    s.clip.map = ScreenMapFor(s.layout, d.viewport);
+    s.clip.left = int32_t(d.scissor.left);
+    s.clip.top = int32_t(d.scissor.top);
+    s.clip.right = int32_t(d.scissor.right);
+    s.clip.bottom = int32_t(d.scissor.bottom);
     s.clip.attributeCount = AttributeCount(s.layout);
 
     s.raster.samples = target.samples;
-    s.raster.centreOnly = target.samples > 1 && !st.render[D3DRS_MULTISAMPLEANTIALIAS];
-    s.raster.sampleMask = st.render[D3DRS_MULTISAMPLEMASK];
+    s.raster.centreOnly = target.samples > 1 && !d.multisampleAntialias;
+    s.raster.sampleMask = d.sampleMask;
     s.raster.left = s.clip.left;
     s.raster.top = s.clip.top;
     s.raster.right = s.clip.right;
     s.raster.bottom = s.clip.bottom;
-    s.cull = D3DCULL(st.render[D3DRS_CULLMODE]);
-    s.flatShading = st.render[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    s.cull = d.cull;
+    s.flatShading = d.flat;
 
-    for (uint32_t i = 0; i < kStageCount; ++i) {
-        const auto& ts = st.stage[i];
-        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+    s.stageCount = d.stageCount;
+    for (uint32_t i = 0; i < d.stageCount; ++i) {
+        const DecodedStage& in = d.stages[i];
         StageSetup& stage = s.stages[i];
-        stage.colourOp = D3DTEXTUREOP(ts[D3DTSS_COLOROP]);
-        stage.colourArg1 = ts[D3DTSS_COLORARG1];
-        stage.colourArg2 = ts[D3DTSS_COLORARG2];
-        stage.alphaOp = D3DTEXTUREOP(ts[D3DTSS_ALPHAOP]);
-        stage.alphaArg1 = ts[D3DTSS_ALPHAARG1];
-        stage.alphaArg2 = ts[D3DTSS_ALPHAARG2];
-        stage.resultArg = ts[D3DTSS_RESULTARG];
-        s.readsTexture[i] = StageReadsTexture(stage);
-        if (const Texture* tex = st.texture[i]) s.textures[i] = ViewOf(*tex);
+        stage.colourOp = in.colourOp;
+        stage.colourArg1 = in.colourArg1;
+        stage.colourArg2 = in.colourArg2;
+        stage.alphaOp = in.alphaOp;
+        stage.alphaArg1 = in.alphaArg1;
+        stage.alphaArg2 = in.alphaArg2;
+        stage.resultArg = in.toTemp ? D3DTA_TEMP : D3DTA_CURRENT;
+        s.readsTexture[i] = in.readsTexture;
+        if (in.texture) s.textures[i] = ViewOf(*in.texture);
         SamplerState& sampler = s.samplers[i];
-        sampler.magFilter = FilterOf(ts[D3DTSS_MAGFILTER]);
-        sampler.minFilter = FilterOf(ts[D3DTSS_MINFILTER]);
-        sampler.addressU = D3DTEXTUREADDRESS(ts[D3DTSS_ADDRESSU]);
-        sampler.addressV = D3DTEXTUREADDRESS(ts[D3DTSS_ADDRESSV]);
-        sampler.border = FromD3DColor(ts[D3DTSS_BORDERCOLOR]);
-        s.texCoordSet[i] = ts[D3DTSS_TEXCOORDINDEX] & 0xffff;
-        s.stageCount = i + 1;
+        sampler.magFilter = in.magFilter == TextureFilter::Point ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        sampler.minFilter = in.minFilter == TextureFilter::Point ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        sampler.addressU = in.addressU;
+        sampler.addressV = in.addressV;
+        sampler.border = FromD3DColor(in.border);
+        s.texCoordSet[i] = in.texCoordSet;
     }
-    s.factor = FromD3DColor(st.render[D3DRS_TEXTUREFACTOR]);
+    s.factor = FromD3DColor(d.textureFactor);
 
-    s.alphaTest = st.render[D3DRS_ALPHATESTENABLE] != FALSE;
-    s.alphaFunc = D3DCMPFUNC(st.render[D3DRS_ALPHAFUNC]);
-    s.alphaRef = st.render[D3DRS_ALPHAREF];
+    s.alphaTest = d.alphaTest.enabled;
+    s.alphaFunc = d.alphaTest.func;
+    s.alphaRef = d.alphaTest.reference;
 
-    s.merge.blend = st.render[D3DRS_ALPHABLENDENABLE] != FALSE;
-    s.merge.source = D3DBLEND(st.render[D3DRS_SRCBLEND]);
-    s.merge.destination = D3DBLEND(st.render[D3DRS_DESTBLEND]);
-    s.merge.operation = st.render[D3DRS_BLENDOP];
-    s.merge.writeMask = st.render[D3DRS_COLORWRITEENABLE] & 0xf;
-    s.merge.dither = st.render[D3DRS_DITHERENABLE] != FALSE;
+    s.merge.blend = d.blend.enabled;
+    s.merge.source = d.blend.source;
+    s.merge.destination = d.blend.destination;
+    s.merge.operation = DWORD(d.blend.operation);
+    s.merge.writeMask = d.writeMask;
+    s.merge.dither = d.target.dither;
     s.merge.format = target.format;
     *out = s;
-    return D3D_OK;
 }
 
 void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* data,

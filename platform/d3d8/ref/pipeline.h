@@ -1,5 +1,6 @@
-// The pipeline of one draw call: takes a snapshot of the device state that matters
-// for drawing (DrawSetup) and runs the stages in order over the draw's vertices:
+// The pipeline of one draw call: takes a snapshot of what the draw means, as the
+// device core decoded it (core/decoded_draw.h), in the forms the stages use
+// (DrawSetup), and runs the stages in order over the draw's vertices:
 // vertex processing, clipping, triangle setup, rasterization, then per pixel
 // interpolation, texture sampling, texture stages and the alpha test, and per sample
 // the output merger. Triangles are drawn strictly one after another in primitive
@@ -18,6 +19,7 @@
 #include "platform/d3d8/ref/rasterizer.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/sampler.h"
+#include "platform/d3d8/core/decoded_draw.h"
 #include "platform/d3d8/core/state.h"
 #include "platform/d3d8/ref/texture_stages.h"
 #include "platform/d3d8/ref/vertex_processing.h"
@@ -49,9 +51,8 @@ struct DrawSetup {
 // What a draw reads of a bound texture: its first level.
 TextureView ViewOf(const Texture& texture);
 
-// Builds the snapshot; fails with D3DERR_INVALIDCALL for what the device does not
-// draw (fill modes other than solid, a vertex shader that is no vertex format).
-HRESULT BuildDrawSetup(const DeviceState& state, const RenderTarget& target, DrawSetup* setup);
+// Builds the snapshot from the draw the device core decoded.
+void BuildDrawSetup(const DecodedDraw& draw, const RenderTarget& target, DrawSetup* setup);
 
 // Working storage of draws, kept from one draw to the next so that drawing does
 // not allocate once it has warmed up. It holds nothing a later draw reads.

@@ -69,23 +69,21 @@ HRESULT RefBackend::Draw(const DrawCall& call) {
     DrawSetup& setup = setup_;
     if (CurrentRasterPath() == RasterPath::Scalar) {
         // The definition of the result builds every setup from the states.
-        if (HRESULT hr = BuildDrawSetup(*call.state, target_, &setup); FAILED(hr)) return hr;
+        BuildDrawSetup(*call.decoded, target_, &setup);
         Flush();
         RunDraw(setup, call.type, call.primitiveCount, call.vertices, call.stride, &target_, &scratch_);
         return D3D_OK;
     }
-    HRESULT hr = D3D_OK;
     ForgettingOnFailure(fast_, [&] {
         uint64_t serial = 0;
-        hr = setups_.Get(*call.state, target_, &setup, &serial);
-        if (FAILED(hr)) return;
+        setups_.Get(*call.state, *call.decoded, target_, &setup, &serial);
         copies_.Textures(*call.state, &setup);
         uint64_t content = 0;
         const uint8_t* vertices = copies_.Vertices(call, &content);
         fast_.Draw(setup, call.type, call.primitiveCount, vertices, call.stride, content, serial);
     });
-    if (SUCCEEDED(hr) && fast_.Full()) Flush();
-    return hr;
+    if (fast_.Full()) Flush();
+    return D3D_OK;
 }
 
 void RefBackend::Resolve(display::Image* image) {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/d3d8/ref/vertex_processing.h"
 
 namespace platform::d3d8::ref {
 
@@ -30,44 +29,27 @@ bool SetupCache::SameStates(const DeviceState& st, const RenderTarget& target) c
     return true;
 }
 
-HRESULT SetupCache::Get(const DeviceState& st, const RenderTarget& target, DrawSetup* setup, uint64_t* serial) {
-    const D3DMATRIX& world = st.transform[kWorldSlot];
-    const D3DMATRIX& view = st.transform[kViewSlot];
-    const D3DMATRIX& projection = st.transform[kProjectionSlot];
+void SetupCache::Get(const DeviceState& st, const DecodedDraw& draw, const RenderTarget& target, DrawSetup* setup,
+                     uint64_t* serial) {
     if (SameStates(st, target)) {
-        // Compared as bits, so that the combination is the one these very values give.
-        const bool sameWorldView =
-            SameBits(&world, &transforms_[0], sizeof world) && SameBits(&view, &transforms_[1], sizeof view);
-        if (!sameWorldView) {
-            worldView_ = WorldView(world, view);
-            transforms_[0] = world;
-            transforms_[1] = view;
-        }
-        if (!sameWorldView || !SameBits(&projection, &transforms_[2], sizeof projection)) {
-            setup_.transform = WithProjection(worldView_, projection);
-            transforms_[2] = projection;
-        }
+        setup_.transform = draw.transform;
         *setup = setup_;
         *serial = serial_;
-        return D3D_OK;
+        return;
     }
-    valid_ = false;
-    if (HRESULT hr = BuildDrawSetup(st, target, &setup_); FAILED(hr)) return hr;
+    BuildDrawSetup(draw, target, &setup_);
     valid_ = true;
     ++serial_;
     render_ = st.render;
     stage_ = st.stage;
     viewport_ = st.viewport;
     vertexShader_ = st.vertexShader;
-    transforms_ = {world, view, projection};
-    worldView_ = WorldView(world, view);
     width_ = target.width;
     height_ = target.height;
     samples_ = target.samples;
     format_ = target.format;
     *setup = setup_;
     *serial = serial_;
-    return D3D_OK;
 }
 
 }  // namespace platform::d3d8::ref

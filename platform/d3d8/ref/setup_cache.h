@@ -1,7 +1,8 @@
 // The setup of the last draw (BuildDrawSetup), kept with the states it was built
 // from. A draw whose states are the same but for its transforms (the probe's tiles:
 // one projection each, thousands of draws a frame) takes that setup again with its
-// own transform, instead of building it anew from every state.
+// own transform product (which the core keeps from draw to draw), instead of
+// building it anew.
 #pragma once
 
 #include <array>
@@ -18,7 +19,8 @@ public:
     // BuildDrawSetup's setup for `state` and `target`. `serial` names the setup but
     // for its transform: two draws given the same serial have setups that differ
     // in `transform` alone.
-    HRESULT Get(const DeviceState& state, const RenderTarget& target, DrawSetup* setup, uint64_t* serial);
+    void Get(const DeviceState& state, const DecodedDraw& draw, const RenderTarget& target, DrawSetup* setup,
+             uint64_t* serial);
     // The next Get builds anew (the target changed).
     void Forget() { valid_ = false; }
 
@@ -33,8 +35,6 @@ private:
     std::array<std::array<DWORD, kStageStateSlots>, kStageCount> stage_{};
     D3DVIEWPORT8 viewport_{};
     DWORD vertexShader_ = 0;
-    std::array<D3DMATRIX, 3> transforms_{};  // world, view, projection
-    Matrix worldView_{};                     // WorldView of the first two
     uint32_t width_ = 0, height_ = 0, samples_ = 0;
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
 };

@@ -31,9 +31,6 @@ struct StageSetup {
     DWORD resultArg = D3DTA_CURRENT;
 };
 
-// True when the stage reads its texture through any of its arguments.
-bool StageReadsTexture(const StageSetup& stage);
-
 struct StageInputs {
     Colour diffuse;
     Colour specular;

@@ -47,35 +47,6 @@ ScreenMap ScreenMapFor(const VertexLayout& layout, const D3DVIEWPORT8& viewport)
     return map;
 }
 
-namespace {
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r[i][j] += a[i][k] * b[k][j];
-    return r;
-}
-
-Matrix Widen(const D3DMATRIX& m) {
-    Matrix r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r[i][j] = double(m.m[i][j]);
-    return r;
-}
-
-}  // namespace
-
-Matrix WorldView(const D3DMATRIX& world, const D3DMATRIX& view) { return Multiply(Widen(world), Widen(view)); }
-
-Matrix WithProjection(const Matrix& worldView, const D3DMATRIX& projection) {
-    return Multiply(worldView, Widen(projection));
-}
-
-Matrix CombineTransforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection) {
-    return WithProjection(WorldView(world, view), projection);
-}
-
 std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>& clip) {
     const double rhw = 1.0 / clip[3];
     return {map.xOffset + map.xScale * (clip[0] * rhw), map.yOffset + map.yScale * (clip[1] * rhw),

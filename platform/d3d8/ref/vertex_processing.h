@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d8/core/transform.h"
 #include "platform/d3d8/core/vertex_format.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -60,14 +61,11 @@ struct ScreenMap {
 // the identity for screen-space ones.
 ScreenMap ScreenMapFor(const VertexLayout& layout, const D3DVIEWPORT8& viewport);
 
-// The combined world x view x projection matrix, in double precision.
-using Matrix = std::array<std::array<double, 4>, 4>;
-Matrix CombineTransforms(const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection);
-// Its two steps: world x view, then that times the projection, so that a caller
-// whose projection alone changes keeps the first.
-// CombineTransforms(w, v, p) == WithProjection(WorldView(w, v), p), bit for bit.
-Matrix WorldView(const D3DMATRIX& world, const D3DMATRIX& view);
-Matrix WithProjection(const Matrix& worldView, const D3DMATRIX& projection);
+// The combined world x view x projection matrix (core/transform.h).
+using platform::d3d8::CombineTransforms;
+using platform::d3d8::Matrix;
+using platform::d3d8::WithProjection;
+using platform::d3d8::WorldView;
 
 // The screen position of a clip-space position under `map` (w must be positive).
 std::array<double, 4> ToScreen(const ScreenMap& map, const std::array<double, 4>& clip);

@@ -1,6 +1,6 @@
-#include "platform/d3d8/ref/formats.h"
+#include "platform/d3d8/core/pixel_formats.h"
 
-namespace platform::d3d8::ref {
+namespace platform::d3d8 {
 
 uint32_t EncodeRaw(D3DFORMAT format, Colour c) {
     switch (format) {
@@ -14,4 +14,14 @@ uint32_t EncodeRaw(D3DFORMAT format, Colour c) {
     }
 }
 
-}  // namespace platform::d3d8::ref
+ChannelBits TargetChannelBits(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_A8R8G8B8: return ChannelBits{8, 8, 8, true};
+    case D3DFMT_X8R8G8B8: return ChannelBits{8, 8, 8, false};
+    case D3DFMT_R5G6B5: return ChannelBits{5, 6, 5, false};
+    case D3DFMT_X1R5G5B5: return ChannelBits{5, 5, 5, false};
+    default: return ChannelBits{};
+    }
+}
+
+}  // namespace platform::d3d8

@@ -1,6 +1,8 @@
-#include "platform/d3d8/gl/shaders.h"
+#include "platform/d3d8/gpu/program_generator.h"
 
-namespace platform::d3d8::gl {
+#include "platform/d3d8/core/pixel_formats.h"
+
+namespace platform::d3d8::gpu {
 namespace {
 
 std::string Num(uint32_t v) { return std::to_string(v); }
@@ -59,43 +61,85 @@ bool DividesAttributes(const ProgramKey& key) { return key.preTransformed; }
 
 std::string Smooth(const ProgramKey& key) { return DividesAttributes(key) ? "noperspective " : ""; }
 
+// Varying locations, the same in both stages whichever varyings a program has.
+constexpr uint32_t kDiffuseVarying = 0;
+constexpr uint32_t kSpecularVarying = 1;
+constexpr uint32_t kTexVarying = 2;  // set k at 2 + k
+constexpr uint32_t kRhwVarying = kTexVarying + kTexCoordSets;
+
+// Declares a varying: `direction` is "in" or "out".
+std::string Varying(const ShaderDialect& dialect, uint32_t location, const std::string& qualifiers,
+                    const std::string& direction, const std::string& declaration) {
+    const std::string at = dialect.varyingLocations ? "layout(location = " + Num(location) + ") " : "";
+    return at + qualifiers + direction + " " + declaration + ";\n";
+}
+
+// The uniforms, the same block in both stages.
+std::string Uniforms(const ShaderDialect& dialect) {
+    static const char* const kMembers[] = {"mat4 uTransform", "vec4 uMap",   "vec4 uFactor",
+                                           "vec4 uScissor",   "vec2 uScreen", "int uAlphaRef"};
+    std::string s;
+    if (dialect.pushConstants) {
+        s += "layout(push_constant, std430) uniform Draw {\n";
+        for (const char* m : kMembers) s += std::string("    ") + m + ";\n";
+        return s + "};\n";
+    }
+    for (const char* m : kMembers) s += std::string("uniform ") + m + ";\n";
+    return s;
+}
+
+std::string Sampler(const ShaderDialect& dialect, uint32_t stage) {
+    const std::string at = dialect.samplerBindings
+                               ? "layout(set = " + Num(dialect.samplerSet) + ", binding = " + Num(stage) + ") "
+                               : "";
+    return at + "uniform sampler2D uTexture" + Num(stage) + ";\n";
+}
+
+// The reference device's dither thresholds, as a GLSL array.
+std::string BayerArray() {
+    std::string s = "    const int bayer[16] = int[16](";
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) s += Num(kBayer[y][x]) + (y == 3 && x == 3 ? ");\n" : ", ");
+    return s;
+}
+
 }  // namespace
 
-std::string VertexShaderSource(const ProgramKey& key) {
-    std::string s = "#version 330 core\n";
-    s += key.preTransformed ? "layout(location = 0) in vec4 aPosition;\n" : "layout(location = 0) in vec3 aPosition;\n";
-    s += "uniform mat4 uTransform;\nuniform vec2 uScreen;\nuniform vec4 uMap;\n";
+std::string VertexProgram(const ProgramKey& key, const ShaderDialect& dialect) {
+    std::string s = dialect.version + "\n";
+    s += "layout(location = " + Num(kPositionLocation) + ") in " + (key.preTransformed ? "vec4" : "vec3") +
+         " aPosition;\n";
+    s += Uniforms(dialect);
     const std::string colour = key.flat ? "flat " : Smooth(key);
-    if (key.hasDiffuse) s += "layout(location = 1) in vec4 aDiffuse;\n" + colour + "out vec4 vDiffuse;\n";
-    if (key.hasSpecular) s += "layout(location = 2) in vec4 aSpecular;\n" + colour + "out vec4 vSpecular;\n";
+    if (key.hasDiffuse)
+        s += "layout(location = " + Num(kDiffuseLocation) + ") in vec4 aDiffuse;\n" +
+             Varying(dialect, kDiffuseVarying, colour, "out", "vec4 vDiffuse");
+    if (key.hasSpecular)
+        s += "layout(location = " + Num(kSpecularLocation) + ") in vec4 aSpecular;\n" +
+             Varying(dialect, kSpecularVarying, colour, "out", "vec4 vSpecular");
     for (uint32_t k = 0; k < key.texCoordSets; ++k) {
         const std::string n = Num(k);
-        s += "layout(location = " + Num(kTexCoordLocation + k) + ") in " + (key.texComponents[k] == 1 ? "float" : "vec2") +
-             " aTex" + n + ";\n" + Smooth(key) + "out vec2 vTex" + n + ";\n";
+        s += "layout(location = " + Num(kTexCoordLocation + k) + ") in " +
+             (key.texComponents[k] == 1 ? "float" : "vec2") + " aTex" + n + ";\n" +
+             Varying(dialect, kTexVarying + k, Smooth(key), "out", "vec2 vTex" + n);
     }
-    if (DividesAttributes(key)) s += "noperspective out float vRhw;\n";
+    if (DividesAttributes(key)) s += Varying(dialect, kRhwVarying, "noperspective ", "out", "float vRhw");
     s += "void main() {\n";
     if (key.preTransformed) {
-        // Device position (x, y) is window position (x + 0.5, y + 0.5): uScreen is
-        // 2 / side of a power-of-two viewport, so every step is exact in float for
-        // positions on the driver's sub-pixel grid and the driver snaps them itself.
-        // z maps 0..1 to GL's -1..1, so the driver clips depth as D3D does. A vertex
-        // that is not finite or has rhw <= 0 takes its triangles with it: the clip
-        // distance leaves nothing of them.
-        s += "    bool usable = aPosition.w > 0.0 && !any(isinf(aPosition)) && !any(isnan(aPosition)) &&\n"
-             "                  !isinf(1.0 / aPosition.w);\n"
-             "    gl_Position = usable ? vec4((aPosition.xy + 0.5) * uScreen - 1.0, 2.0 * aPosition.z - 1.0, 1.0)\n"
+        // z is 0 (the reference device does not clip screen positions in depth).
+        s += "    float w = 1.0 / aPosition.w;\n"
+             "    bool usable = aPosition.w > 0.0 && !any(isinf(aPosition)) && !any(isnan(aPosition)) && !isinf(w);\n"
+             "    gl_Position = usable ? vec4((aPosition.xy + 0.5) * uScreen - 1.0, 0.0, 1.0)\n"
              "                         : vec4(0.0, 0.0, 0.0, 1.0);\n"
              "    gl_ClipDistance[0] = usable ? 1.0 : -1.0e30;\n"
              "    float rhw = usable ? aPosition.w : 0.0;\n"
              "    vRhw = rhw;\n";
     } else {
-        // uTransform is world x view x projection; uMap the viewport's x scale and
-        // offset and y scale and offset (pixel centres at integers). The clip-space
-        // position goes to the driver, which clips and divides it.
+        // The driver clips to 0 <= z <= w as D3D does, and divides.
         s += "    vec4 clip = uTransform * vec4(aPosition, 1.0);\n"
-             "    vec2 window = clip.xy * uMap.xz + clip.w * (uMap.yw + 0.5);\n"
-             "    gl_Position = vec4(window * uScreen - clip.w, 2.0 * clip.z - clip.w, clip.w);\n";
+             "    vec2 window = clip.xy * uMap.xz + clip.w * (uMap.yw + 0.5);\n";
+        s += dialect.depthZeroToOne ? "    float z = clip.z;\n" : "    float z = 2.0 * clip.z - clip.w;\n";
+        s += "    gl_Position = vec4(window * uScreen - clip.w, z, clip.w);\n";
     }
     const std::string scale = DividesAttributes(key) ? " * rhw" : "";
     const std::string colourScale = key.flat ? "" : scale;
@@ -110,17 +154,18 @@ std::string VertexShaderSource(const ProgramKey& key) {
     return s;
 }
 
-std::string FragmentShaderSource(const ProgramKey& key) {
-    std::string s = "#version 330 core\n";
+std::string FragmentProgram(const ProgramKey& key, const ShaderDialect& dialect) {
+    std::string s = dialect.version + "\n";
     const std::string colour = key.flat ? "flat " : Smooth(key);
-    if (key.hasDiffuse) s += colour + "in vec4 vDiffuse;\n";
-    if (key.hasSpecular) s += colour + "in vec4 vSpecular;\n";
-    for (uint32_t k = 0; k < key.texCoordSets; ++k) s += Smooth(key) + "in vec2 vTex" + Num(k) + ";\n";
-    if (DividesAttributes(key)) s += "noperspective in float vRhw;\n";
-    s += "uniform vec4 uFactor;\nuniform int uAlphaRef;\nuniform vec4 uScissor;\n";
+    if (key.hasDiffuse) s += Varying(dialect, kDiffuseVarying, colour, "in", "vec4 vDiffuse");
+    if (key.hasSpecular) s += Varying(dialect, kSpecularVarying, colour, "in", "vec4 vSpecular");
+    for (uint32_t k = 0; k < key.texCoordSets; ++k)
+        s += Varying(dialect, kTexVarying + k, Smooth(key), "in", "vec2 vTex" + Num(k));
+    if (DividesAttributes(key)) s += Varying(dialect, kRhwVarying, "noperspective ", "in", "float vRhw");
+    s += Uniforms(dialect);
     for (uint32_t i = 0; i < key.stageCount; ++i)
-        if (key.stages[i].readsTexture && key.stages[i].textureBound) s += "uniform sampler2D uTexture" + Num(i) + ";\n";
-    s += "out vec4 oColour;\n"
+        if (key.stages[i].readsTexture && key.stages[i].textureBound) s += Sampler(dialect, i);
+    s += "layout(location = 0) out vec4 oColour;\n"
          "ivec4 Channels(vec4 c) { return ivec4(clamp(floor(c * 255.0 + 0.5), 0.0, 255.0)); }\n"
          "ivec4 Saturate(ivec4 c) { return clamp(c, 0, 255); }\n"
          "ivec4 Modulate(ivec4 a, ivec4 b, int scale) { return Saturate((a * b * scale + 255) / 510); }\n"
@@ -131,15 +176,16 @@ std::string FragmentShaderSource(const ProgramKey& key) {
          "    return Saturate(r);\n"
          "}\n"
          "void main() {\n";
-    // The viewport rectangle, per pixel; GL's own scissor is set too, but Mesa's
-    // software driver lets multisampled draws reach one pixel past its top and left.
+    // The viewport rectangle, per pixel; the device's own scissor is set too, but
+    // Mesa's software driver lets multisampled draws reach one pixel past its top and left.
     if (key.scissored) {
         s += "    vec2 pixel = floor(gl_FragCoord.xy);\n"
              "    if (any(lessThan(pixel, uScissor.xy)) || any(greaterThanEqual(pixel, uScissor.zw))) discard;\n";
     }
     const std::string colourDivide = DividesAttributes(key) && !key.flat ? " / vRhw" : "";
     const std::string divide = DividesAttributes(key) ? " / vRhw" : "";
-    s += key.hasDiffuse ? "    ivec4 diffuse = Channels(vDiffuse" + colourDivide + ");\n" : "    ivec4 diffuse = ivec4(255);\n";
+    s += key.hasDiffuse ? "    ivec4 diffuse = Channels(vDiffuse" + colourDivide + ");\n"
+                        : "    ivec4 diffuse = ivec4(255);\n";
     s += key.hasSpecular ? "    ivec4 specular = Channels(vSpecular" + colourDivide + ");\n"
                          : "    ivec4 specular = ivec4(0);\n";
     for (uint32_t k = 0; k < key.texCoordSets; ++k) s += "    vec2 tex" + Num(k) + " = vTex" + Num(k) + divide + ";\n";
@@ -150,13 +196,9 @@ std::string FragmentShaderSource(const ProgramKey& key) {
     for (uint32_t i = 0; i < key.stageCount; ++i) {
         const StageKey& st = key.stages[i];
         const std::string n = Num(i);
-        if (st.readsTexture) {
-            if (!st.textureBound) {
-                s += "    ivec4 texel" + n + " = ivec4(255);\n";
-            } else {
-                const std::string uv = st.texCoordSet < key.texCoordSets ? "tex" + Num(st.texCoordSet) : "vec2(0.0)";
-                s += "    ivec4 texel" + n + " = Channels(texture(uTexture" + n + ", " + uv + "));\n";
-            }
+        if (st.readsTexture && st.textureBound) {
+            const std::string uv = st.texCoordSet < key.texCoordSets ? "tex" + Num(st.texCoordSet) : "vec2(0.0)";
+            s += "    ivec4 texel" + n + " = Channels(texture(uTexture" + n + ", " + uv + "));\n";
         } else {
             s += "    ivec4 texel" + n + " = ivec4(255);\n";
         }
@@ -174,26 +216,22 @@ std::string FragmentShaderSource(const ProgramKey& key) {
         s += "    int alpha = current.a;\n"
              "    if (!(" + Comparison(key.alphaFunc) + ")) discard;\n";
     }
-    // An unblended colour in the target's precision, as the reference device stores
-    // it: 16-bit channels round to nearest, or with the ordered 4x4 dither of the
-    // pixel. A blended one goes to the driver as computed, which blends and stores it
-    // at the target's precision itself. Alpha is always the draw's own.
     if (key.targetBits == kTarget888 || key.blended) {
         s += "    oColour = vec4(current) / 255.0;\n}\n";
-    } else {
-        s += std::string("    vec3 top = ") + (key.targetBits == kTarget565 ? "vec3(31.0, 63.0, 31.0)" : "vec3(31.0)") +
-             ";\n    ivec3 steps = ivec3(top);\n";
-        if (key.dither) {
-            s += "    const int bayer[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);\n"
-                 "    ivec2 p = ivec2(gl_FragCoord.xy) & 3;\n"
-                 "    int t = bayer[p.y * 4 + p.x];\n"
-                 "    ivec3 reduced = (current.rgb * steps * 32 + (2 * t + 1) * 255) / (255 * 32);\n";
-        } else {
-            s += "    ivec3 reduced = (current.rgb * steps * 2 + 255) / 510;\n";
-        }
-        s += "    oColour = vec4(vec3(reduced) / top, float(current.a) / 255.0);\n}\n";
+        return s;
     }
+    s += std::string("    vec3 top = ") + (key.targetBits == kTarget565 ? "vec3(31.0, 63.0, 31.0)" : "vec3(31.0)") +
+         ";\n    ivec3 steps = ivec3(top);\n";
+    if (key.dither) {
+        s += BayerArray() +
+             "    ivec2 p = ivec2(gl_FragCoord.xy) & 3;\n"
+             "    int t = bayer[p.y * 4 + p.x];\n"
+             "    ivec3 reduced = (current.rgb * steps * 32 + (2 * t + 1) * 255) / (255 * 32);\n";
+    } else {
+        s += "    ivec3 reduced = (current.rgb * steps * 2 + 255) / 510;\n";
+    }
+    s += "    oColour = vec4(vec3(reduced) / top, float(current.a) / 255.0);\n}\n";
     return s;
 }
 
-}  // namespace platform::d3d8::gl
+}  // namespace platform::d3d8::gpu
