@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -34,6 +35,17 @@ protected:
 // D3DERR_INVALIDCALL for null arguments; D3DERR_NOTAVAILABLE when the device cannot
 // tell.
 HRESULT GetSamplePositions(IDirect3DDevice8* device, std::vector<SamplePosition>* positions);
+
+// A sample position of the standard patterns, in 1/16 pixel from the pixel centre.
+struct SampleOffset {
+    int32_t x;  // 1/16 pixel
+    int32_t y;
+};
+
+// The standard pattern for `samples` samples (1, 2, 4, 8 or 16; 1 is the pixel
+// centre) in its standard order, which is also the order of a pixel's samples and
+// the bit order of D3DRS_MULTISAMPLEMASK; an empty span for other counts.
+std::span<const SampleOffset> StandardSampleOffsets(uint32_t samples);
 
 // The standard positions for `samples` samples per pixel (1, 2, 4, 8 or 16; 1 is the
 // pixel centre) in their standard order; empty for counts without a standard pattern.

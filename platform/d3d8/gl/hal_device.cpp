@@ -2,11 +2,11 @@
 #include "platform/d3d8/gl/hal_device.h"
 
 #include "platform/d3d8/core/create_device.h"
+#include "platform/d3d8/core/fixed_function_caps.h"
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/formats.h"
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/d3d8/inspect.h"
-#include "platform/d3d8/ref/ref_device.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -18,20 +18,18 @@ GlBackend* HardwareBackend(IDirect3DDevice8* device) { return dynamic_cast<GlBac
 bool Usable() { return Driver() != nullptr; }
 
 void GetCaps(UINT adapter, D3DCAPS8* caps) {
-    // The device emulates the same fixed-function subset as the reference device
-    // (the same stages, blending, addressing and filters), so it starts from those
-    // caps and differs where the driver does the work.
-    ref::GetCaps(adapter, caps);
+    // The device draws the core's fixed-function subset (the same stages, blending,
+    // addressing and filters as every device) and differs where the driver does the work.
+    FixedFunctionCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
-    caps->AdapterOrdinal = adapter;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
     const DriverFacts* facts = Driver();
     const DWORD side = facts ? DWORD(facts->maxTextureSize) : 0;
     caps->MaxTextureWidth = side;
     caps->MaxTextureHeight = side;
     caps->MaxTextureAspectRatio = side;
-    // Nothing is claimed about how far outside the viewport the driver draws unclipped.
-    caps->GuardBandLeft = caps->GuardBandTop = caps->GuardBandRight = caps->GuardBandBottom = 0;
+    // Nothing is claimed about how far outside the viewport the driver draws unclipped:
+    // the guard band stays 0.
 }
 
 bool IsBackBufferFormat(D3DFORMAT format) {
