@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct SnapCase {
     const char* name;
     report_test::SnappingGrid grid;
-    std::optional<Rounding> measured;  // absent: "unknown"
+    std::optional<Rounding> measured;  // absent: "unknown", and the note says why
+    const char* note = "";
 };
 
 class SnappingDeviceReport : public ::testing::TestWithParam<SnapCase> {};
@@ -168,7 +169,7 @@ TEST_P(SnappingDeviceReport, NamesTheGridAndTheRoundingExactly) {
         EXPECT_TRUE(r.notes.empty()) << r.notes.front();
     } else {
         ASSERT_EQ(r.notes.size(), 1u);
-        EXPECT_THAT(r.notes[0], HasSubstr("rounding: vertices between grid points snap by none of the rules"));
+        EXPECT_EQ(r.notes[0], c.note);
     }
     // The grid moves no sample and no convention of the device beneath.
     ASSERT_EQ(r.patterns.size(), 1u);
@@ -176,7 +177,10 @@ TEST_P(SnappingDeviceReport, NamesTheGridAndTheRoundingExactly) {
     EXPECT_EQ(r.fillRule, (FillRule{true, true, false, false}));
     EXPECT_EQ(r.textureSample, (Point{0, 0}));
 
-    if (c.grid.tells) {
+    if (c.grid.roundingY) {
+        // It says nothing of a rounding it does not keep on both axes.
+        EXPECT_EQ(r.reported.rounding, std::nullopt);
+    } else if (c.grid.tells) {
         EXPECT_EQ(r.reported.subpixelBits, c.grid.bits);
         EXPECT_EQ(r.reported.rounding, c.measured);
     } else {
@@ -199,7 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // A device that truncates but says it rounds as the reference device does.
                       SnapCase{"EightBitsTruncatedSayingNearest", {8, Snap::Truncate, false}, Rounding::Truncate},
                       // Every vertex between grid points goes up: no rule the report names.
-                      SnapCase{"FourBitsCeiling", {4, Snap::Ceiling, true}, std::nullopt}),
+                      SnapCase{"FourBitsCeiling",
+                               {4, Snap::Ceiling, true},
+                               std::nullopt,
+                               "rounding: in x, vertices between grid points snap by none of the rules: halfway past "
+                               "an even point up, past an odd point up, a quarter of the way up, three quarters up"},
+                      SnapCase{"FourBitsTiesUpInXAndDownInY",
+                               {4, Snap::NearestUp, true, Snap::NearestDown},
+                               std::nullopt,
+                               "rounding: x snaps to nearest with ties up, y to nearest with ties down"}),
     [](const ::testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
 
 TEST(Report, TheHardwareDeviceCoversWhereItReports) {

@@ -50,6 +50,7 @@ public:
         case Snap::Truncate: rules->rounding = SnapRounding::Truncate; break;
         case Snap::Ceiling: rules->rounding.reset(); break;
         }
+        if (grid_.roundingY) rules->rounding.reset();
         return hr;
     }
 
@@ -71,7 +72,8 @@ public:
             float xy[2];
             unsigned char* at = snapped.data() + size_t(v) * stride;
             __builtin_memcpy(xy, at, sizeof xy);
-            for (float& c : xy) c = float(SnapOnto(c, grid_.bits, grid_.rounding));
+            xy[0] = float(SnapOnto(xy[0], grid_.bits, grid_.rounding));
+            xy[1] = float(SnapOnto(xy[1], grid_.bits, grid_.roundingY.value_or(grid_.rounding)));
             __builtin_memcpy(at, xy, sizeof xy);
         }
         return Inner()->DrawPrimitiveUP(type, count, snapped.data(), stride);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/d3d8/factory.h"
 
@@ -26,6 +27,9 @@ struct SnappingGrid {
     // The device reports this grid and rounding; otherwise it reports the reference
     // device's rules, as a driver that says less than the truth would.
     bool tells = true;
+    // y rounds by `rounding` too unless this says otherwise; a device that rounds the
+    // axes apart reports no rounding.
+    std::optional<Snap> roundingY;
 };
 
 // A Direct3D object over the real one whose devices snap as `grid` says.

@@ -30,10 +30,11 @@ std::optional<uint32_t> MeasureSubpixelBits(Rig& rig, std::string* note);
 
 // How the device snaps a vertex that lies between two points of its grid of
 // 2^-bits pixel: to the nearer point with ties to even, up or down, or truncated.
-// Measured in x, with vertices exactly halfway between grid points (one past an
-// even grid index, one past an odd) and a quarter and three quarters of the way.
-// Absent, with the reason, when the vertices land on no rule named here or on
-// neither grid point. Needs a rig without multisampling.
+// Measured in x and in y, with vertices exactly halfway between grid points (one
+// past an even grid index, one past an odd) and a quarter and three quarters of the
+// way. Absent, with the reason, when the vertices land on no rule named here or on
+// neither grid point, or when x and y round apart. Needs a rig without
+// multisampling.
 std::optional<Rounding> MeasureRounding(Rig& rig, uint32_t bits, std::string* note);
 
 // Where point sampling takes its texel relative to the pixel centre, in pixels: the
