@@ -1,7 +1,8 @@
 // The program: opens a window on the desktop through WinMain. The application
 // object itself is defined with the scene. Without a desktop display it says so
 // and points to the capture tool, which renders the same scene to PNG files.
-// --help and --version are answered before any display is opened.
+// --help and --version are answered before any display is opened. Standard error
+// says once, at start, why the hardware device is not offered when it is not.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/graphics_app.h"
+#include "platform/d3d8/hardware_device.h"
 #include "platform/display/desktop.h"
 #include "platform/display/display.h"
 #include "tessary_version.h"
@@ -42,6 +44,11 @@ int main(int argc, char** argv) {
                      why.c_str());
         return 1;
     }
+    // The program's own warning, when it starts on the reference device, does not say
+    // why the hardware device is missing; this line does, once.
+    const std::string noHardware = platform::d3d8::HardwareDeviceUnavailableReason();
+    if (!noHardware.empty())
+        std::fprintf(stderr, "tessary: the hardware device (HAL) is not offered: %s\n", noHardware.c_str());
     // The program takes nothing from its command line, which is empty here.
     char commandLine[] = "";
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);

@@ -85,8 +85,11 @@ protected:
 TEST_F(CaptureProgram, WritesTheDefaultPicture) {
     const RunResult run = Capture({});
     EXPECT_EQ(run.status, 0) << run.err;
-    // The reference-device warning of start-up is a notice, not an error.
+    // The reference-device warning of start-up is a notice, not an error; why the
+    // hardware device is missing is said once.
     EXPECT_THAT(run.err, HasSubstr("tessary-capture: notice: No hardware-accelerated Direct3D devices were found."));
+    EXPECT_THAT(run.err, HasSubstr("tessary-capture: the hardware device (HAL) is not offered: the OpenGL driver is "
+                                   "switched off by TESSARY_GL\n"));
     EXPECT_THAT(run.out, HasSubstr("tessary.png"));
     platform::display::Image image;
     ASSERT_TRUE(ReadRgbPng(dir + "/tessary.png", &image));
@@ -112,6 +115,7 @@ TEST_F(CaptureProgram, HelpAndListing) {
     run = Capture({"--list-devices"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("adapter 0: "));
+    EXPECT_THAT(run.out, HasSubstr("  no device HAL: the OpenGL driver is switched off by TESSARY_GL\n"));
     EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp), the start device\n"));
     EXPECT_THAT(run.out, HasSubstr("    fullscreen modes:\n      640 x 400 x 16\n      640 x 480 x 16\n"));
     EXPECT_THAT(run.out,
@@ -129,6 +133,7 @@ TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
     EXPECT_THAT(run.out, HasSubstr("adapter 0: " + driver->renderer));
     EXPECT_THAT(run.out, HasSubstr("  device HAL (hw vp), the start device\n"));
     EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp)\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr("no device HAL")));
     std::string counts = "none";
     for (uint32_t samples : driver->Target(D3DFMT_X8R8G8B8)->sampleCounts) counts += ", " + std::to_string(samples) + " samples";
     EXPECT_THAT(run.out, HasSubstr("    multisample types in a window: " + counts + "\n"));
@@ -136,6 +141,7 @@ TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
     run = Capture({"--out", "hal.png"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.err, Not(HasSubstr("notice")));
+    EXPECT_THAT(run.err, Not(HasSubstr("not offered")));
     run = Capture({"--device", "REF", "--samples", "16", "--out", "ref.png"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("hal.png", "ref.png"));
@@ -170,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--samples", "3", "--out", "x.png"},
                   "multisample type '3 samples' is not offered for this device and mode; the types are none, 2 "
                   "samples, 4 samples, 8 samples, 16 samples"},
-        UsageCase{{"--device", "hal"}, "device HAL is not offered on this adapter; the devices are REF"},
+        UsageCase{{"--device", "hal"},
+                  "device HAL is not offered on this adapter (the OpenGL driver is switched off by TESSARY_GL); the "
+                  "devices are REF"},
         UsageCase{{"--adapter", "1"}, "adapter 1 is not offered; the adapters are 0 ("},
         UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"},
         // Steps after the one that ends the program would never run.

@@ -290,11 +290,14 @@ TEST(Report, ADeviceThatCannotBeHadFailsWithTheReason) {
         platform::d3d8::ScopedDirect3DFactory hook(standIn.Factory());
         Options hal;
         hal.device = D3DDEVTYPE_HAL;
-        EXPECT_EQ(RunReport(hal, &r, &error), kExitFailed);
-        EXPECT_EQ(error, "adapter 0 has no HAL device");
-        // Without a device type named, the reference device stands in.
+        // A device named that is not offered is a usage error, with the reason.
+        EXPECT_EQ(RunReport(hal, &r, &error), kExitUsage);
+        EXPECT_EQ(error, "adapter 0 has no HAL device: the OpenGL driver is switched off");
+        // Without a device type named, the reference device stands in, and the notes say why.
         EXPECT_EQ(RunReport(Options{}, &r, &error), kExitOk) << error;
         EXPECT_EQ(r.device, "REF");
+        EXPECT_THAT(r.notes, ::testing::Contains("the hardware device (HAL) is not offered: the OpenGL driver is "
+                                                 "switched off"));
     }
     {
         platform::d3d8::ScopedDirect3DFactory hook(platform::d3d8::ScopedDirect3DFactory::Unavailable());

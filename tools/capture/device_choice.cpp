@@ -3,6 +3,7 @@
 
 
 #include "catalogue/device_dialog.h"
+#include "platform/d3d8/hardware_device.h"
 #include "platform/win/native.h"
 #include "text.h"
 
@@ -80,7 +81,12 @@ bool ChooseInDialog(platform::display::HeadlessDisplay& display, HWND dialog, co
         const ControlView* devices = Find(controls, IdcDeviceList);
         const int index = IndexOf(devices, *options.device);
         if (index < 0) {
-            return fail(Cat("device ", *options.device, " is not offered on this adapter; the devices are ",
+            std::string why;
+            if (*options.device == "HAL") {
+                const std::string reason = platform::d3d8::HardwareDeviceUnavailableReason();
+                if (!reason.empty()) why = Cat(" (", reason, ")");
+            }
+            return fail(Cat("device ", *options.device, " is not offered on this adapter", why, "; the devices are ",
                             Offered(devices, false)));
         }
         Pick(display, dialog, IdcDeviceList, index);

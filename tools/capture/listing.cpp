@@ -1,6 +1,7 @@
 // Writing the device catalogue as text.
 #include "listing.h"
 
+#include "platform/d3d8/hardware_device.h"
 #include "text.h"
 
 namespace capture {
@@ -34,6 +35,13 @@ std::string ListDevices(GraphicsApp& app) {
         const D3DDISPLAYMODE& desktop = adapter.desktopMode;
         text += Cat("adapter ", std::to_string(a), ": ", adapter.identifier.Description, " (desktop ",
                     ModeText(desktop.Width, desktop.Height, desktop.Format), ")\n");
+        bool hardware = false;
+        for (UINT d = 0; d < adapter.deviceCount; ++d)
+            if (adapter.devices[d].deviceType == D3DDEVTYPE_HAL) hardware = true;
+        if (!hardware) {
+            const std::string why = platform::d3d8::HardwareDeviceUnavailableReason();
+            text += Cat("  no device HAL: ", why.empty() ? std::string("the probe cannot use it here") : why, "\n");
+        }
         for (UINT d = 0; d < adapter.deviceCount; ++d) {
             const DeviceRecord& device = adapter.devices[d];
             const DWORD flags = device.modeCount > 0 ? device.modes[device.currentMode].behaviorFlags : 0;

@@ -8,6 +8,7 @@
 #include "listing.h"
 #include "options.h"
 #include "output_file.h"
+#include "platform/d3d8/hardware_device.h"
 #include "platform/display/headless_display.h"
 #include "png_file.h"
 #include "probe/probe_app.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
     platform::display::SetCurrent(std::move(owned));
     if (options.listDevices) return ListDevices(display);
 
+    // The program's warning does not say why it renders on the reference device; this does.
+    if (const std::string why = platform::d3d8::HardwareDeviceUnavailableReason(); !why.empty())
+        std::fprintf(stderr, "tessary-capture: the hardware device (HAL) is not offered: %s\n", why.c_str());
     ProbeApp app;
     const capture::CaptureResult result = capture::RunCapture(app, display, options);
     PrintNotices(result.notices);

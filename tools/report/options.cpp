@@ -93,7 +93,8 @@ std::string UsageText() {
            "device reports. Positions are in pixels from the pixel centre, +x right, +y down.\n"
            "\n"
            "  --device ref|hal   the device to measure (default: the hardware device when\n"
-           "                     the adapter has one, else the reference device)\n"
+           "                     the adapter has one, else the reference device, with a\n"
+           "                     note of why the hardware device is not offered)\n"
            "  --adapter N        adapter, by its position in the list (0 for the first)\n"
            "  --samples N        measure this sample count only (1 or 0: no multisampling); may be\n"
            "                     repeated; without it every count the device offers\n"
@@ -104,7 +105,7 @@ std::string UsageText() {
            "  --version          print the program's version\n"
            "\n"
            "Exit status: 0 report printed, 1 the device or an output failed, 2 usage error\n"
-           "(a sample count or adapter the device does not offer included).\n";
+           "(a device, sample count or adapter that is not offered included, with the reason).\n";
 }
 
 }  // namespace report

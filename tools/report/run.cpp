@@ -5,6 +5,7 @@
 
 #include "measure.h"
 #include "platform/d3d8/device_rules.h"
+#include "platform/d3d8/hardware_device.h"
 #include "platform/d3d8/sample_positions.h"
 #include "platform/win/win.h"
 #include "rig.h"
@@ -124,11 +125,19 @@ int RunReport(const Options& options, DeviceReport* report, std::string* error) 
     const UINT adapter = options.adapter;
     D3DCAPS8 caps{};
     D3DDEVTYPE type = options.device.value_or(D3DDEVTYPE_HAL);
-    if (!options.device && FAILED(d3d->GetDeviceCaps(adapter, type, &caps))) type = D3DDEVTYPE_REF;
+    // Why the hardware device is missing, said wherever it is.
+    std::string noHardware;
+    if (FAILED(d3d->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps))) {
+        noHardware = platform::d3d8::HardwareDeviceUnavailableReason();
+        if (noHardware.empty()) noHardware = "the Direct3D object offers none here";
+    }
+    if (!options.device && !noHardware.empty()) type = D3DDEVTYPE_REF;
     const std::string where = TypeName(type) + " device on adapter " + std::to_string(adapter);
     if (FAILED(d3d->GetDeviceCaps(adapter, type, &caps))) {
         *error = "adapter " + std::to_string(adapter) + " has no " + TypeName(type) + " device";
-        return kExitFailed;
+        if (type == D3DDEVTYPE_HAL) *error += ": " + noHardware;
+        // A device named on the command line that is not offered is a usage error.
+        return options.device ? kExitUsage : kExitFailed;
     }
     D3DDISPLAYMODE desktop{};
     if (FAILED(d3d->GetAdapterDisplayMode(adapter, &desktop)) ||
@@ -164,6 +173,8 @@ int RunReport(const Options& options, DeviceReport* report, std::string* error) 
     report->device = TypeName(type);
     report->adapter = adapter;
     report->description = identifier.Description;
+    if (!options.device && type != D3DDEVTYPE_HAL)
+        report->notes.push_back("the hardware device (HAL) is not offered: " + noHardware);
 
     auto createFailure = [&](uint32_t samples, HRESULT hr) {
         *error = "cannot create the " + where + (samples == 1 ? "" : " with " + std::to_string(samples) + " samples") +
