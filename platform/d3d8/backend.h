@@ -19,10 +19,13 @@
 //   D3DERR_DEVICELOST, then D3DERR_DEVICENOTRESET, and Reset makes the target anew.
 //
 // Resources stay in the core's system memory. A backend that keeps copies of them
-// (in GPU memory) compares versions: a texture level's LevelVersion and a vertex
-// buffer's Version change on every unlock, so it uploads only what changed. A
-// resource object stays at its address until its device is destroyed (a released
-// one becomes an inert shell, see core/resources.h), so its address is an identity.
+// (in GPU memory) keys them by the resource's Identity(), which no other resource of
+// the device shares, and compares versions: a texture level's LevelVersion and a
+// vertex buffer's Version change on every unlock, so it uploads only what changed.
+// When a resource goes (its references are gone and its data freed) the core calls
+// ResourceGone with its identity, and the backend drops what it keeps of it. (The
+// object itself stays at its address, an inert shell, until the device is destroyed:
+// see core/resources.h.)
 //
 // Backends are not thread-safe; the core calls them from the thread that uses the device.
 #pragma once
@@ -110,6 +113,9 @@ public:
     // what it cannot tell stays absent in `rules`, which starts empty. A backend
     // that says nothing leaves this as it is.
     virtual void ReportRules(DeviceRules* rules) { (void)rules; }
+
+    // The resource of this identity has gone: any copy of it can go too.
+    virtual void ResourceGone(uint64_t identity) { (void)identity; }
 
     // True once the target or context has been lost; false again after CreateTarget
     // has made it anew. The core asks before presenting and on TestCooperativeLevel.

@@ -91,6 +91,10 @@ public:
     const DeviceState& State() const { return state_; }
     Backend& DeviceBackend() { return *backend_; }
 
+    // For resources: a new identity (resources.h), and word that one has gone.
+    uint64_t NewResourceIdentity() { return ++lastResourceIdentity_; }
+    void ResourceGone(const ResourceCore& resource) { backend_->ResourceGone(resource.Identity()); }
+
     // Records a refusal of `call` for `reason` and returns `result`.
     HRESULT Refuse(Refusal reason, const char* call, HRESULT result = D3DERR_INVALIDCALL);
     // After an allocation failed inside the backend: its work is undone and its state
@@ -159,6 +163,7 @@ private:
 
     std::vector<PixelRect> clearRects_;
     std::vector<std::unique_ptr<ResourceCore>> resources_;
+    uint64_t lastResourceIdentity_ = 0;
     std::unique_ptr<Surface> backBufferSurface_;
 
     Refusal lastRefusal_ = Refusal::None;

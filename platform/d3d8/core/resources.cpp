@@ -10,7 +10,7 @@ namespace platform::d3d8 {
 // ---- reference bookkeeping ----------------------------------------------------------
 
 ResourceCore::ResourceCore(Device* device, D3DPOOL pool, bool persistent)
-    : device_(device), pool_(pool), persistent_(persistent) {}
+    : device_(device), identity_(device->NewResourceIdentity()), pool_(pool), persistent_(persistent) {}
 
 ULONG ResourceCore::AddRefExternal() {
     if (dead_) return 0;
@@ -49,6 +49,7 @@ void ResourceCore::DieIfUnreferenced() {
     if (persistent_ || external_ > 0 || bindings_ > 0 || dead_) return;
     FreeData();
     dead_ = true;
+    device_->ResourceGone(*this);
 }
 
 bool LockRectInside(const RECT* rect, UINT width, UINT height) {

@@ -12,6 +12,11 @@
 // behind as an inert shell, owned by the device until it is destroyed: stale calls on
 // it return D3DERR_INVALIDCALL (or 0 for AddRef and Release) instead of touching
 // freed memory. A Release beyond the references the application holds does nothing.
+// The device then tells its backend that the resource has gone (Backend::ResourceGone).
+//
+// Every resource has an identity, a number no other resource of its device has had
+// or will have: what a backend keys the copies it keeps by, so that no copy of one
+// resource can ever be taken for another's, wherever in memory either lies.
 //
 // Surfaces of texture levels share their texture's count. The back-buffer surface
 // belongs to the device and never becomes a shell.
@@ -35,6 +40,7 @@ public:
     virtual ~ResourceCore() = default;
 
     Device* OwningDevice() const { return device_; }
+    uint64_t Identity() const { return identity_; }
     D3DPOOL Pool() const { return pool_; }
     bool Dead() const { return dead_; }
     // True while the application holds a reference.
@@ -58,6 +64,7 @@ private:
     void DieIfUnreferenced();
 
     Device* device_;
+    uint64_t identity_;
     D3DPOOL pool_;
     bool persistent_;
     uint32_t external_ = 0;

@@ -19,13 +19,12 @@ GlBackend::~GlBackend() { DropContext(); }
 void GlBackend::DropContext() {
     // GL objects go with their context, so the context must be current for them.
     if (context_ && context_->MakeCurrent()) {
-        textures_.clear();
+        textures_.Clear(true);
         renderer_.reset();
     } else {
         // A context that cannot be made current any more takes its objects with it;
         // the wrappers must not delete names in whatever context is current.
-        for (auto& [texture, copy] : textures_) (void)copy.texture.release();
-        textures_.clear();
+        textures_.Clear(false);
         (void)renderer_.release();
     }
     context_.reset();
@@ -66,17 +65,7 @@ HRESULT GlBackend::Draw(const DrawCall& call) {
     for (uint32_t i = 0; i < call.decoded->stageCount; ++i) {
         const Texture* texture = call.decoded->stages[i].texture;
         if (!texture || texture->LevelCount() == 0) continue;
-        TextureCopy& copy = textures_[texture];
-        if (!copy.texture) {
-            copy.texture =
-                std::make_unique<GlTexture>(texture->LevelWidth(0), texture->LevelHeight(0), texture->Format());
-            copy.version = texture->LevelVersion(0) + 1;  // never equal: the first use uploads
-        }
-        if (copy.version != texture->LevelVersion(0)) {
-            copy.texture->Changed();
-            copy.version = texture->LevelVersion(0);
-        }
-        stages[i] = StageTexture{copy.texture.get(), texture->LevelBits(0), texture->LevelPitch(0)};
+        stages[i] = StageTexture{&textures_.CopyOf(*texture), texture->LevelBits(0), texture->LevelPitch(0)};
     }
     return renderer_->Draw(*call.decoded, stages, call.type, call.primitiveCount, call.vertices, call.stride);
 }
@@ -138,6 +127,11 @@ bool GlBackend::SamplePositions(std::vector<SamplePosition>* positions) {
 
 void GlBackend::ReportRules(DeviceRules* rules) {
     if (const DriverFacts* facts = Driver()) rules->subpixelBits = facts->subpixelBits;
+}
+
+void GlBackend::ResourceGone(uint64_t identity) {
+    // A context that cannot be made current any more took the name with it.
+    textures_.Forget(identity, context_ && context_->MakeCurrent());
 }
 
 bool GlBackend::Lost() { return lostByTest_ || !context_ || context_->Lost(); }

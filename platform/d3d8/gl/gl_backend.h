@@ -2,12 +2,11 @@
 // OpenGL driver (renderer.h), in a context of its own (context.h).
 //
 // Textures keep their bytes in the core; the backend keeps a GL copy of level 0 of
-// each texture it has drawn with and uploads it again when the level's version has
-// changed. A context the driver loses makes the backend lost; CreateTarget (on
-// Reset) makes a new context, and everything the old one held is made again on use.
+// each texture it has drawn with (texture_cache.h) until the texture goes. A context
+// the driver loses makes the backend lost; CreateTarget (on Reset) makes a new
+// context, and everything the old one held is made again on use.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -15,7 +14,7 @@
 #include "platform/d3d8/gl/context.h"
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/renderer.h"
-#include "platform/d3d8/gl/texture.h"
+#include "platform/d3d8/gl/texture_cache.h"
 
 namespace platform::d3d8::gl {
 
@@ -39,6 +38,7 @@ public:
     bool SamplePositions(std::vector<SamplePosition>* positions) override;
     // The driver's GL_SUBPIXEL_BITS; OpenGL has no query for the rest.
     void ReportRules(DeviceRules* rules) override;
+    void ResourceGone(uint64_t identity) override;
     bool Lost() override;
 
     // Where the driver puts the samples of a pixel of the target, in its sample order
@@ -49,20 +49,16 @@ public:
     // For tests: behave as if the driver had reset the context.
     void LoseContext() { lostByTest_ = true; }
     size_t ProgramCount() const { return renderer_ ? renderer_->Programs().Size() : 0; }
+    size_t TextureCopyCount() const { return textures_.Size(); }
 
 private:
-    struct TextureCopy {
-        std::unique_ptr<GlTexture> texture;
-        uint64_t version = 0;
-    };
-
     GlBackend() = default;
     bool Current();
     void DropContext();
 
     std::unique_ptr<Context> context_;
     std::unique_ptr<Renderer> renderer_;
-    std::map<const Texture*, TextureCopy> textures_;
+    TextureCache textures_;
     TargetDesc desc_;
     bool lostByTest_ = false;
 };

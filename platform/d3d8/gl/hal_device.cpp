@@ -70,4 +70,9 @@ size_t ProgramCount(IDirect3DDevice8* device) {
     return backend ? backend->ProgramCount() : 0;
 }
 
+size_t TextureCopyCount(IDirect3DDevice8* device) {
+    GlBackend* backend = HardwareBackend(device);
+    return backend ? backend->TextureCopyCount() : 0;
+}
+
 }  // namespace platform::d3d8::gl

@@ -37,5 +37,7 @@ bool LoseContext(IDirect3DDevice8* device);
 
 // The number of GLSL programs the device has made (one per state combination drawn).
 size_t ProgramCount(IDirect3DDevice8* device);
+// The number of textures the device keeps a GL copy of.
+size_t TextureCopyCount(IDirect3DDevice8* device);
 
 }  // namespace platform::d3d8::gl

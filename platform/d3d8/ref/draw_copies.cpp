@@ -63,7 +63,7 @@ uint8_t* DrawCopies::Scratch(size_t size) {
     return at;
 }
 
-DrawCopies::Copy& DrawCopies::ResourceCopy(const void* resource, uint64_t version, const uint8_t* data,
+DrawCopies::Copy& DrawCopies::ResourceCopy(uint64_t resource, uint64_t version, const uint8_t* data,
                                                  size_t size) {
     for (auto& c : copies_) {
         if (c->resource == resource && c->version == version) {
@@ -98,7 +98,7 @@ const uint8_t* DrawCopies::Vertices(const DrawCall& call, uint64_t* content) {
         return copy;
     }
     const std::vector<uint8_t>& data = buffer->Data();
-    const Copy& c = ResourceCopy(buffer, buffer->Version(), data.data(), data.size());
+    const Copy& c = ResourceCopy(buffer->Identity(), buffer->Version(), data.data(), data.size());
     *content = c.serial;
     return c.bytes.data() + (call.vertices - data.data());
 }
@@ -114,7 +114,7 @@ void DrawCopies::Textures(const DeviceState& state, DrawSetup* setup) {
             std::memcpy(copy, view.bits, size);
             view.bits = copy;
         } else {
-            Copy& c = ResourceCopy(texture, texture->LevelVersion(0), view.bits, size);
+            Copy& c = ResourceCopy(texture->Identity(), texture->LevelVersion(0), view.bits, size);
             view.bits = c.bytes.data();
             if (!c.linesKnown && (view.texelBytes == 2 || view.texelBytes == 4)) {
                 MarkOneValueLines(view, &c.lines);

@@ -3,8 +3,9 @@
 // again once the call returns: it may rewrite or free a vertex buffer, a texture or
 // its own vertices. Queued draws therefore read copies: of the caller's vertices for
 // each DrawPrimitiveUP, and of a vertex buffer or texture level once per version
-// (a resource's version changes on every unlock), kept from flush to flush while
-// draws use them, so that an unchanging frame copies nothing once warm.
+// (a resource's version changes on every unlock; copies are keyed by the resource's
+// identity, core/resources.h), kept from flush to flush while draws use them, so
+// that an unchanging frame copies nothing once warm.
 //
 // A resource drawn while locked is copied for that draw alone: its data may still
 // change without a new version.
@@ -43,7 +44,7 @@ public:
 
 private:
     struct Copy {
-        const void* resource = nullptr;
+        uint64_t resource = 0;  // the resource's identity
         uint64_t version = 0;
         uint64_t serial = 0;  // a new one whenever the bytes are filled
         std::vector<uint8_t> bytes;
@@ -55,7 +56,7 @@ private:
     };
     // Room for `size` bytes that stays where it is until EndFlush().
     uint8_t* Scratch(size_t size);
-    Copy& ResourceCopy(const void* resource, uint64_t version, const uint8_t* data, size_t size);
+    Copy& ResourceCopy(uint64_t resource, uint64_t version, const uint8_t* data, size_t size);
 
     std::vector<std::unique_ptr<Copy>> copies_;
     std::vector<std::unique_ptr<Copy>> spare_;
