@@ -62,6 +62,12 @@ Json Optional(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
+// Where the device says point sampling takes its texel.
+std::optional<Point> ReportedTexel(const DeviceReport& r) {
+    const auto& at = r.reported.textureSample;
+    return at ? std::optional<Point>(Point{at->x, at->y}) : std::nullopt;
+}
+
 Json FillRuleJson(const std::optional<FillRule>& rule) {
     if (!rule) return nullptr;
     return {{"top", rule->top}, {"left", rule->left}, {"bottom", rule->bottom}, {"right", rule->right}};
@@ -108,8 +114,7 @@ std::string FormatTable(const DeviceReport& r) {
     line("rounding onto the grid", RoundingText(r.rounding), said.rounding ? RoundingText(said.rounding) : notReported);
     line("edges owning ties", r.fillRule ? Owners(*r.fillRule) : notMeasured,
          said.tieOwners ? Owners(*said.tieOwners) : notReported);
-    std::optional<Point> saidTexel;
-    if (said.textureSample) saidTexel = Point{said.textureSample->x, said.textureSample->y};
+    const std::optional<Point> saidTexel = ReportedTexel(r);
     line("point-sampled texel", r.textureSample ? texel(r.textureSample) : notMeasured,
          saidTexel ? texel(saidTexel) : notReported);
     line("linear filter weights",
@@ -159,8 +164,6 @@ std::string FormatJson(const DeviceReport& r) {
                    {"reported_exact", said.filterExact},
                    {"levels", Optional(r.filterLevels)}};
     if (r.FilterAtLeast()) filter["at_least"] = true;
-    std::optional<Point> saidTexel;
-    if (said.textureSample) saidTexel = Point{said.textureSample->x, said.textureSample->y};
     const Json document = {{"device", r.device},
                            {"description", r.description},
                            {"patterns", patterns},
@@ -173,7 +176,7 @@ std::string FormatJson(const DeviceReport& r) {
                            {"subpixel", subpixel},
                            {"filter", filter},
                            {"reported_fill_rule", FillRuleJson(said.tieOwners)},
-                           {"reported_texture_sample", PointJson(saidTexel)},
+                           {"reported_texture_sample", PointJson(ReportedTexel(r))},
                            {"notes", r.notes}};
     // Descriptions come from drivers; invalid UTF-8 in them is replaced, not fatal.
     return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
