@@ -295,7 +295,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                                           s.raster.right, s.raster.bottom);
         if (r.x0 > r.x1 || r.y0 > r.y1) return;
         uint32_t covered = 0;
-        if (d.pixels().fragment != nullptr && r.x0 == r.x1 && r.y0 == r.y1) {
+        if (d.pixels().oneColour && r.x0 == r.x1 && r.y0 == r.y1) {
             const SetupTriangle t = MakeSetupTriangle(x, y, {}, nullptr, area2);
             int64_t e[3];
             EdgesAtPixel(t, r.x0, r.y0, e);
@@ -472,7 +472,7 @@ bool FastPath::DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) 
         add(reinterpret_cast<uintptr_t>(d.data));
         add(uint64_t(d.stride) << 32 | uint32_t(d.type));
         // Whether its one-pixel triangles are binned as fragments.
-        add(d.pixels().fragment != nullptr);
+        add(d.pixels().oneColour);
         const DrawSetup& s = d.setup();
         const VertexLayout& l = s.layout;
         add(uint64_t(l.fvf) << 32 | l.size);
@@ -527,9 +527,9 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
         for (uint32_t e = batch.offsets[local]; e < batch.offsets[local + 1]; ++e) {
             const BinnedTriangle& bt = batch.triangles[batch.entries[e]];
             const QueuedDraw& d = draws_[bt.draw];
-            if (bt.covered != 0 && d.pixels().fragment != nullptr) {
+            if (bt.covered != 0 && d.pixels().oneColour) {
                 const uint32_t mask = KeptSamples(d.pixels().pattern, bt.covered);
-                if (mask != 0) d.pixels().fragment(d.setup(), d.pixels(), bt.px, bt.py, mask, target);
+                if (mask != 0) d.pixels().PutFragment(d.setup().merge, bt.px, bt.py, mask, target);
                 continue;
             }
             auto vertex = [&](uint32_t i) { return i == kNoVertex ? nullptr : &batch.vertices[i].v; };

@@ -1,6 +1,7 @@
-// The pieces the pixel paths are made of (pixel_paths.h): shaders, mergers and
-// the rasterizer loop that joins them, as templates. Each family of paths is
-// instantiated in a file of its own, so that they compile side by side.
+// The pieces the pixel paths are made of (pixel_paths.h): shaders and the
+// rasterizer loop that hands their colours to the draw's PixelWriter, as
+// templates. Each family of paths is instantiated in a file of its own, so that
+// they compile side by side.
 #pragma once
 
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <type_traits>
 
 #include "platform/d3d8/ref/linear_texel.h"
-#include "platform/d3d8/ref/output_merger.h"
 #include "platform/d3d8/ref/pixel_paths.h"
 #include "platform/d3d8/ref/pixel_shading.h"
 
@@ -27,12 +27,11 @@ inline constexpr StageSetup kTextureTimesDiffuse{D3DTOP_MODULATE, D3DTA_TEXTURE,
 
 // The families, each in its own file. The texture paths return null for a
 // texture format they do not fix.
-TriangleDrawer ConstantColourPath(const MergeState& merge);
-FragmentDrawer ConstantFragmentPath(const MergeState& merge);
-TriangleDrawer GeneralPath(const MergeState& merge);
-TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState& merge);
-TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState& merge);
-TriangleDrawer TextureAlonePath(D3DFORMAT texture, const MergeState& merge);
+TriangleDrawer ConstantColourPath();
+TriangleDrawer GeneralPath();
+TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture);
+TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture);
+TriangleDrawer TextureAlonePath(D3DFORMAT texture);
 
 // A shader's Triangle holds what it loads once per triangle; these need nothing.
 struct NoTriangle {
@@ -243,25 +242,7 @@ struct OneStageShader {
     }
 };
 
-struct RuntimeMerge {
-    static constexpr bool kIgnoresTarget = false;
-    static Colour Merge(const MergeState& state, Colour src, Colour dst, uint32_t x, uint32_t y) {
-        return MergeSample(state, src, dst, x, y);
-    }
-};
-
-template <D3DFORMAT Format, bool Blend, D3DBLEND Source, D3DBLEND Destination, bool Dither>
-struct FixedMerge {
-    static constexpr MergeState kState{Blend, Source, Destination, 1, 0xf, Dither, Format};
-    // Without blending or dither, with every channel written, the result is the
-    // source's alone.
-    static constexpr bool kIgnoresTarget = !Blend && !Dither;
-    static Colour Merge(const MergeState&, Colour src, Colour dst, uint32_t x, uint32_t y) {
-        return MergeSample(kState, src, dst, x, y);
-    }
-};
-
-template <class Shader, class Merger>
+template <class Shader>
 class Sink {
 public:
     // The sink of a triangle drawn within one tile, whose top left pixel is (left, top).
@@ -270,32 +251,29 @@ public:
         : s_(setup),
           d_(draw),
           tri_(setup, draw, t),
-          target_(target),
-          byPixel_(target->form[target->TileIndex(uint32_t(left), uint32_t(top))] == TileForm::ByPixel),
-          every_((1u << target->samples) - 1) {}
+          tile_(target, left, top),
+          put_(draw.writer->put),
+          putRun_(draw.writer->putRun) {}
 
     // Pixels [x0, x1] of row y, each with the samples of `mask` (every sample the
     // draw keeps) covered, `centre` the edge values at the first one's centre.
     // (Fragment is called, not inlined here too: a second inlined copy of every
     // path would more than double the time these files take to compile.)
     void Run(const SetupTriangle& t, int32_t x0, int32_t x1, int32_t y, const int64_t centre[3], uint32_t mask) {
-        // A colour that does not vary, merged without reading the target, is the
-        // same value for every pixel of the run.
-        if constexpr (std::is_same_v<Shader, ConstantShader> && Merger::kIgnoresTarget) {
-            if (!byPixel_ || mask == every_) {
-                FillRun(x0, x1, y, mask, Merger::Merge(s_.merge, d_.constant, Colour{}, uint32_t(x0), uint32_t(y)));
-                return;
+        if constexpr (std::is_same_v<Shader, ConstantShader>) {
+            // A colour that does not vary: the writer merges it into the run at once.
+            PutRun(d_.constant, x0, x1, y, mask);
+        } else {
+            int64_t e[3] = {centre[0], centre[1], centre[2]};
+            if constexpr (requires { &Shader::ShadeTexel; }) {
+                if (tri_.linearPixels) {
+                    LinearRun(t, x0, x1, y, e, mask);
+                    return;
+                }
             }
+            for (int32_t x = x0; x <= x1; ++x, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256)
+                Fragment(t, x, y, e, mask);
         }
-        int64_t e[3] = {centre[0], centre[1], centre[2]};
-        if constexpr (requires { &Shader::ShadeTexel; }) {
-            if (tri_.linearPixels) {
-                LinearRun(t, x0, x1, y, e, mask);
-                return;
-            }
-        }
-        for (int32_t x = x0; x <= x1; ++x, e[0] += t.a[0] * 256, e[1] += t.a[1] * 256, e[2] += t.a[2] * 256)
-            Fragment(t, x, y, e, mask);
     }
 
     [[gnu::flatten]] void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3],
@@ -467,159 +445,33 @@ private:
 
     // Pixels [x0, x1] of row y take colour (the fragments of one texel).
     void PutRun(Colour colour, int32_t x0, int32_t x1, int32_t y, uint32_t mask) {
-        // A merge that ignores the target gives every pixel one value.
-        if (Merger::kIgnoresTarget && (!byPixel_ || mask == every_)) {
-            FillRun(x0, x1, y, mask, Merger::Merge(s_.merge, colour, Colour{}, uint32_t(x0), uint32_t(y)));
-            return;
-        }
-        for (int32_t x = x0; x <= x1; ++x) Put(colour, x, y, mask);
+        putRun_(s_.merge, tile_, colour, x0, x1, y, mask);
     }
 
     // Merges a shaded colour into the samples of `mask` of pixel (x, y).
-    void Put(Colour colour, int32_t x, int32_t y, uint32_t mask) {
-        if (byPixel_ && MergeByColour(colour, size_t(y) * target_->width + uint32_t(x), x, y, mask)) return;
-        Colour* samples = target_->Pixel(uint32_t(x), uint32_t(y));
-        for (; mask != 0; mask &= mask - 1) {
-            Colour& sample = samples[__builtin_ctz(mask)];
-            sample = Merger::Merge(s_.merge, colour, sample, uint32_t(x), uint32_t(y));
-        }
-    }
-
-    // Pixels [x0, x1] of row y take the merged colour c, which does not depend on
-    // the target.
-    void FillRun(int32_t x0, int32_t x1, int32_t y, uint32_t mask, Colour c) {
-        const size_t row = size_t(y) * target_->width;
-        const uint32_t count = target_->samples;
-        if (!byPixel_ && mask == every_) {
-            // Every sample of every pixel of the run: one stretch of the samples.
-            FillColours(&target_->data[(row + uint32_t(x0)) * count], size_t(x1 - x0 + 1) * count, c);
-            return;
-        }
-        for (int32_t x = x0; x <= x1; ++x) {
-            const size_t p = row + uint32_t(x);
-            if (byPixel_ && target_->otherMask[p] != kSplitPixel) {
-                // As MergeByColour with every sample: both colours become c, so the
-                // pixel has one.
-                uint16_t& other = target_->otherMask[p];
-                target_->pixelColour[p] = c;
-                if (other != 0) target_->otherColour[p] = c;
-                other = 0;
-                continue;
-            }
-            Colour* samples = &target_->data[p * count];
-            for (uint32_t m = mask; m != 0; m &= m - 1) samples[__builtin_ctz(m)] = c;
-        }
-    }
-
-    // Merges into pixel p of a tile kept by pixel without its samples: when the
-    // fragment covers every sample, or the samples of one colour of the pixel, or
-    // some samples of a pixel of one colour. Otherwise splits the pixel and returns
-    // false.
-    bool MergeByColour(Colour colour, size_t p, int32_t x, int32_t y, uint32_t mask) {
-        uint16_t& other = target_->otherMask[p];
-        if (other == kSplitPixel) return false;
-        Colour& a = target_->pixelColour[p];
-        Colour& b = target_->otherColour[p];
-        auto merge = [&](Colour dst) { return Merger::Merge(s_.merge, colour, dst, uint32_t(x), uint32_t(y)); };
-        if (mask == every_) {
-            a = merge(a);
-            if (other != 0) b = merge(b);
-        } else if (other == 0) {
-            b = merge(a);
-            other = uint16_t(mask);
-        } else if (mask == other) {
-            b = merge(b);
-        } else if (mask == (every_ & ~uint32_t(other))) {
-            a = merge(a);
-        } else {
-            SplitPixel(target_, uint32_t(x), uint32_t(y));
-            return false;
-        }
-        if (other != 0 && a == b) other = 0;
-        return true;
-    }
+    void Put(Colour colour, int32_t x, int32_t y, uint32_t mask) { put_(s_.merge, tile_, colour, x, y, mask); }
 
     const DrawSetup& s_;
     const PixelDraw& d_;
     const typename Shader::Triangle tri_;
-    RenderTarget* target_;
-    bool byPixel_;
-    uint32_t every_;  // the mask of every sample of a pixel
+    const TileTarget tile_;
+    decltype(PixelWriter::put) put_;
+    decltype(PixelWriter::putRun) putRun_;
 };
 
-// Every call inside is inlined, so that the fixed state reaches the stages'
-// code.
-template <class Shader, class Merger>
+template <class Shader>
 void DrawTriangle(const DrawSetup& setup, const PixelDraw& draw, const SetupTriangle& t, int32_t left, int32_t top,
                   int32_t right, int32_t bottom, RenderTarget* target) {
-    Sink<Shader, Merger> sink(setup, draw, t, target, left, top);
+    Sink<Shader> sink(setup, draw, t, target, left, top);
     RasterizeInRect(draw.pattern, draw.box, left, top, right, bottom, t, sink);
-}
-
-// The fragment of a draw of one constant colour: the triangle is read by neither
-// the shader nor the merger.
-template <class Merger>
-void DrawConstantFragment(const DrawSetup& setup, const PixelDraw& draw, int32_t x, int32_t y, uint32_t mask,
-                          RenderTarget* target) {
-    static constexpr SetupTriangle kNone{};
-    Sink<ConstantShader, Merger> sink(setup, draw, kNone, target, x, y);
-    sink.Fragment(kNone, x, y, nullptr, mask);
-}
-
-// A path's drawer for each merger: With<Merger>::kDrawer.
-template <class Shader>
-struct TrianglePath {
-    template <class Merger>
-    struct With {
-        static constexpr TriangleDrawer kDrawer = &DrawTriangle<Shader, Merger>;
-    };
-};
-template <class Merger>
-struct ConstantFragment {
-    static constexpr FragmentDrawer kDrawer = &DrawConstantFragment<Merger>;
-};
-template <template <class> class Path>
-using DrawerOf = std::remove_const_t<decltype(Path<RuntimeMerge>::kDrawer)>;
-
-template <template <class> class Path, bool Blend, D3DBLEND Source, D3DBLEND Destination>
-DrawerOf<Path> ChooseFormat(D3DFORMAT format, bool dither) {
-    switch (format) {
-    case D3DFMT_X8R8G8B8: return Path<FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination, false>>::kDrawer;
-    case D3DFMT_A8R8G8B8: return Path<FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination, false>>::kDrawer;
-    case D3DFMT_R5G6B5:
-        if (dither) return Path<RuntimeMerge>::kDrawer;
-        return Path<FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination, false>>::kDrawer;
-    case D3DFMT_X1R5G5B5:
-        if (dither) return Path<RuntimeMerge>::kDrawer;
-        return Path<FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination, false>>::kDrawer;
-    default: return Path<RuntimeMerge>::kDrawer;
-    }
-}
-
-template <template <class> class Path>
-DrawerOf<Path> ChooseMerge(const MergeState& m) {
-    if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return Path<RuntimeMerge>::kDrawer;
-    if (!m.blend) return ChooseFormat<Path, false, D3DBLEND_ONE, D3DBLEND_ZERO>(m.format, m.dither);
-    if (m.source == D3DBLEND_ONE && m.destination == D3DBLEND_ONE)
-        return ChooseFormat<Path, true, D3DBLEND_ONE, D3DBLEND_ONE>(m.format, m.dither);
-    if (m.source == D3DBLEND_ZERO && m.destination == D3DBLEND_INVSRCCOLOR)
-        return ChooseFormat<Path, true, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR>(m.format, m.dither);
-    if (m.source == D3DBLEND_SRCALPHA && m.destination == D3DBLEND_INVSRCALPHA)
-        return ChooseFormat<Path, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>(m.format, m.dither);
-    return Path<RuntimeMerge>::kDrawer;
-}
-
-template <class Shader>
-TriangleDrawer ForMerge(const MergeState& m) {
-    return ChooseMerge<TrianglePath<Shader>::template With>(m);
 }
 
 // The paths of one of the stages above on the texture formats they fix; null for another format.
 template <const StageSetup& Stage>
-TriangleDrawer OneStagePath(D3DFORMAT texture, const MergeState& merge) {
+TriangleDrawer OneStagePath(D3DFORMAT texture) {
     switch (texture) {
-    case D3DFMT_A4R4G4B4: return ForMerge<OneStageShader<Stage, D3DFMT_A4R4G4B4>>(merge);
-    case D3DFMT_A8R8G8B8: return ForMerge<OneStageShader<Stage, D3DFMT_A8R8G8B8>>(merge);
+    case D3DFMT_A4R4G4B4: return &DrawTriangle<OneStageShader<Stage, D3DFMT_A4R4G4B4>>;
+    case D3DFMT_A8R8G8B8: return &DrawTriangle<OneStageShader<Stage, D3DFMT_A8R8G8B8>>;
     default: return nullptr;
     }
 }

@@ -15,23 +15,24 @@ bool Same(const StageSetup& a, const StageSetup& b) {
 
 bool ChoosePixelPath(const DrawSetup& setup, PixelDraw* draw) {
     using namespace pixel_paths_detail;
+    draw->writer = &ChoosePixelWriter(setup.merge);
     bool passes = true;
     if (ConstantColour(setup, &draw->constant, &passes)) {
         if (!passes) return false;
-        draw->draw = ConstantColourPath(setup.merge);
-        draw->fragment = ConstantFragmentPath(setup.merge);
+        draw->draw = ConstantColourPath();
+        draw->oneColour = true;
         return true;
     }
     // One stage reading a bound texture in point sampling, as the system draws.
     draw->draw = nullptr;
-    draw->fragment = nullptr;
+    draw->oneColour = false;
     if (setup.stageCount == 1 && setup.readsTexture[0] && setup.textures[0].bits) {
         const D3DFORMAT format = setup.textures[0].format;
-        if (Same(setup.stages[0], kTextureTimesFactor)) draw->draw = TextureTimesFactorPath(format, setup.merge);
-        if (Same(setup.stages[0], kTextureTimesDiffuse)) draw->draw = TextureTimesDiffusePath(format, setup.merge);
-        if (Same(setup.stages[0], kTextureAlone)) draw->draw = TextureAlonePath(format, setup.merge);
+        if (Same(setup.stages[0], kTextureTimesFactor)) draw->draw = TextureTimesFactorPath(format);
+        if (Same(setup.stages[0], kTextureTimesDiffuse)) draw->draw = TextureTimesDiffusePath(format);
+        if (Same(setup.stages[0], kTextureAlone)) draw->draw = TextureAlonePath(format);
     }
-    if (draw->draw == nullptr) draw->draw = GeneralPath(setup.merge);
+    if (draw->draw == nullptr) draw->draw = GeneralPath();
     return true;
 }
 

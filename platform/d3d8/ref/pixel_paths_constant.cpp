@@ -1,10 +1,8 @@
-// The pixel paths of draws whose colour is one constant.
+// The pixel path of draws whose colour is one constant.
 #include "platform/d3d8/ref/pixel_path_templates.h"
 
 namespace platform::d3d8::ref::pixel_paths_detail {
 
-TriangleDrawer ConstantColourPath(const MergeState& merge) { return ForMerge<ConstantShader>(merge); }
-
-FragmentDrawer ConstantFragmentPath(const MergeState& merge) { return ChooseMerge<ConstantFragment>(merge); }
+TriangleDrawer ConstantColourPath() { return &DrawTriangle<ConstantShader>; }
 
 }  // namespace platform::d3d8::ref::pixel_paths_detail

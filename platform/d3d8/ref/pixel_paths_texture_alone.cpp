@@ -3,6 +3,6 @@
 
 namespace platform::d3d8::ref::pixel_paths_detail {
 
-TriangleDrawer TextureAlonePath(D3DFORMAT texture, const MergeState& merge) { return OneStagePath<kTextureAlone>(texture, merge); }
+TriangleDrawer TextureAlonePath(D3DFORMAT texture) { return OneStagePath<kTextureAlone>(texture); }
 
 }  // namespace platform::d3d8::ref::pixel_paths_detail

@@ -3,6 +3,6 @@
 
 namespace platform::d3d8::ref::pixel_paths_detail {
 
-TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture, const MergeState& merge) { return OneStagePath<kTextureTimesDiffuse>(texture, merge); }
+TriangleDrawer TextureTimesDiffusePath(D3DFORMAT texture) { return OneStagePath<kTextureTimesDiffuse>(texture); }
 
 }  // namespace platform::d3d8::ref::pixel_paths_detail

@@ -3,6 +3,6 @@
 
 namespace platform::d3d8::ref::pixel_paths_detail {
 
-TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture, const MergeState& merge) { return OneStagePath<kTextureTimesFactor>(texture, merge); }
+TriangleDrawer TextureTimesFactorPath(D3DFORMAT texture) { return OneStagePath<kTextureTimesFactor>(texture); }
 
 }  // namespace platform::d3d8::ref::pixel_paths_detail

@@ -1,0 +1,138 @@
+#include "platform/d3d8/ref/pixel_writer.h"
+
+namespace platform::d3d8::ref {
+namespace {
+
+struct RuntimeMerge {
+    static constexpr bool kIgnoresTarget = false;
+    static Colour Merge(const MergeState& state, Colour src, Colour dst, uint32_t x, uint32_t y) {
+        return MergeSample(state, src, dst, x, y);
+    }
+};
+
+template <D3DFORMAT Format, bool Blend, D3DBLEND Source, D3DBLEND Destination>
+struct FixedMerge {
+    static constexpr MergeState kState{Blend, Source, Destination, 1, 0xf, false, Format};
+    // Without blending or dither, with every channel written, the result is the
+    // source's alone.
+    static constexpr bool kIgnoresTarget = !Blend;
+    static Colour Merge(const MergeState&, Colour src, Colour dst, uint32_t x, uint32_t y) {
+        return MergeSample(kState, src, dst, x, y);
+    }
+};
+
+// Every call inside Put and PutRun is inlined, so that a fixed state reaches
+// MergeSample's code.
+template <class Merger>
+struct Writer {
+    // Merges into pixel p of a tile kept by pixel without its samples: when the
+    // fragment covers every sample, or the samples of one colour of the pixel, or
+    // some samples of a pixel of one colour. Otherwise splits the pixel and returns
+    // false.
+    static bool MergeByColour(const MergeState& m, const TileTarget& tile, Colour colour, size_t p, int32_t x,
+                              int32_t y, uint32_t mask) {
+        RenderTarget* target = tile.target;
+        uint16_t& other = target->otherMask[p];
+        if (other == kSplitPixel) return false;
+        Colour& a = target->pixelColour[p];
+        Colour& b = target->otherColour[p];
+        auto merge = [&](Colour dst) { return Merger::Merge(m, colour, dst, uint32_t(x), uint32_t(y)); };
+        if (mask == tile.every) {
+            a = merge(a);
+            if (other != 0) b = merge(b);
+        } else if (other == 0) {
+            b = merge(a);
+            other = uint16_t(mask);
+        } else if (mask == other) {
+            b = merge(b);
+        } else if (mask == (tile.every & ~uint32_t(other))) {
+            a = merge(a);
+        } else {
+            SplitPixel(target, uint32_t(x), uint32_t(y));
+            return false;
+        }
+        if (other != 0 && a == b) other = 0;
+        return true;
+    }
+
+    [[gnu::flatten]] static void Put(const MergeState& m, const TileTarget& tile, Colour colour, int32_t x, int32_t y, uint32_t mask) {
+        RenderTarget* target = tile.target;
+        if (tile.byPixel && MergeByColour(m, tile, colour, size_t(y) * target->width + uint32_t(x), x, y, mask))
+            return;
+        Colour* samples = target->Pixel(uint32_t(x), uint32_t(y));
+        for (; mask != 0; mask &= mask - 1) {
+            Colour& sample = samples[__builtin_ctz(mask)];
+            sample = Merger::Merge(m, colour, sample, uint32_t(x), uint32_t(y));
+        }
+    }
+
+    // Pixels [x0, x1] of row y take the merged colour c, which does not depend on
+    // the target.
+    static void FillRun(const TileTarget& tile, int32_t x0, int32_t x1, int32_t y, uint32_t mask, Colour c) {
+        RenderTarget* target = tile.target;
+        const size_t row = size_t(y) * target->width;
+        const uint32_t count = target->samples;
+        if (!tile.byPixel && mask == tile.every) {
+            // Every sample of every pixel of the run: one stretch of the samples.
+            FillColours(&target->data[(row + uint32_t(x0)) * count], size_t(x1 - x0 + 1) * count, c);
+            return;
+        }
+        for (int32_t x = x0; x <= x1; ++x) {
+            const size_t p = row + uint32_t(x);
+            if (tile.byPixel && target->otherMask[p] != kSplitPixel) {
+                // As MergeByColour with every sample: both colours become c, so the
+                // pixel has one.
+                uint16_t& other = target->otherMask[p];
+                target->pixelColour[p] = c;
+                if (other != 0) target->otherColour[p] = c;
+                other = 0;
+                continue;
+            }
+            Colour* samples = &target->data[p * count];
+            for (uint32_t k = mask; k != 0; k &= k - 1) samples[__builtin_ctz(k)] = c;
+        }
+    }
+
+    [[gnu::flatten]] static void PutRun(const MergeState& m, const TileTarget& tile, Colour colour, int32_t x0, int32_t x1, int32_t y,
+                       uint32_t mask) {
+        // A merge that ignores the target gives every pixel one value.
+        if (Merger::kIgnoresTarget && (!tile.byPixel || mask == tile.every)) {
+            FillRun(tile, x0, x1, y, mask, Merger::Merge(m, colour, Colour{}, uint32_t(x0), uint32_t(y)));
+            return;
+        }
+        for (int32_t x = x0; x <= x1; ++x) Put(m, tile, colour, x, y, mask);
+    }
+
+    static constexpr PixelWriter kWriter{&Put, &PutRun};
+};
+
+template <bool Blend, D3DBLEND Source, D3DBLEND Destination>
+const PixelWriter& ChooseFormat(D3DFORMAT format, bool dither) {
+    switch (format) {
+    case D3DFMT_X8R8G8B8: return Writer<FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination>>::kWriter;
+    case D3DFMT_A8R8G8B8: return Writer<FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination>>::kWriter;
+    case D3DFMT_R5G6B5:
+        if (dither) return Writer<RuntimeMerge>::kWriter;
+        return Writer<FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination>>::kWriter;
+    case D3DFMT_X1R5G5B5:
+        if (dither) return Writer<RuntimeMerge>::kWriter;
+        return Writer<FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination>>::kWriter;
+    default: return Writer<RuntimeMerge>::kWriter;
+    }
+}
+
+}  // namespace
+
+const PixelWriter& ChoosePixelWriter(const MergeState& m) {
+    if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return Writer<RuntimeMerge>::kWriter;
+    if (!m.blend) return ChooseFormat<false, D3DBLEND_ONE, D3DBLEND_ZERO>(m.format, m.dither);
+    if (m.source == D3DBLEND_ONE && m.destination == D3DBLEND_ONE)
+        return ChooseFormat<true, D3DBLEND_ONE, D3DBLEND_ONE>(m.format, m.dither);
+    if (m.source == D3DBLEND_ZERO && m.destination == D3DBLEND_INVSRCCOLOR)
+        return ChooseFormat<true, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR>(m.format, m.dither);
+    if (m.source == D3DBLEND_SRCALPHA && m.destination == D3DBLEND_INVSRCALPHA)
+        return ChooseFormat<true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>(m.format, m.dither);
+    return Writer<RuntimeMerge>::kWriter;
+}
+
+}  // namespace platform::d3d8::ref
