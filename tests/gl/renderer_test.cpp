@@ -282,6 +282,24 @@ TEST_P(GlRenderer, TransformedVerticesWithPerspectiveAndNearPlane) {
     ExpectSame(s);
 }
 
+TEST_P(GlRenderer, CentresBeyondTheHorizonOfAPerspectiveTriangleTakeScreenLinearColours) {
+    // A thin triangle whose vertices' rhw differ widely: pixels with covered samples
+    // have centres outside it where the interpolated rhw is negative.
+    Scene s = NewScene(GetParam());
+    s.width = 4;
+    s.height = 16;
+    s.state = DefaultState(s.width, s.height, true);
+    s.state.render[D3DRS_CULLMODE] = D3DCULL_NONE;
+    s.state.render[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    SetVertices(&s,
+                std::vector<ScreenVertex>{{0.1875f, 10.3125f, 0, 1, 0xffff0000u},
+                                          {-0.125f, 10.0625f, 0, 1, 0xff00ff00u},
+                                          {0.311774f, 10.696959f, 0, 5.675495f, 0xff0000ffu}},
+                kScreenFvf);
+    s.primitives = 1;
+    ExpectSame(s, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, GlRenderer,
                          ::testing::Values(D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
                                            D3DMULTISAMPLE_8_SAMPLES),

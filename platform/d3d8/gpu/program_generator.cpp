@@ -1,5 +1,7 @@
 #include "platform/d3d8/gpu/program_generator.h"
 
+#include <vector>
+
 #include "platform/d3d8/core/pixel_formats.h"
 
 namespace platform::d3d8::gpu {
@@ -56,22 +58,56 @@ std::string Comparison(uint8_t func) {
 // Pre-transformed vertices reach the driver with w = 1, so their positions are not
 // divided; their smooth attributes go scaled by rhw with rhw beside them, both
 // interpolated linearly on the screen, and the fragment program divides: the
-// perspective-correct value, as the reference device interpolates it.
+// perspective-correct value, as the reference device interpolates it. Where the
+// interpolated rhw is not positive (a centre beyond the horizon of a perspective
+// triangle, outside it) there is no meaningful value, and the reference device takes
+// the screen-linear one: the programs pass that too.
 bool DividesAttributes(const ProgramKey& key) { return key.preTransformed; }
 
 std::string Smooth(const ProgramKey& key) { return DividesAttributes(key) ? "noperspective " : ""; }
 
-// Varying locations, the same in both stages whichever varyings a program has.
-constexpr uint32_t kDiffuseVarying = 0;
-constexpr uint32_t kSpecularVarying = 1;
-constexpr uint32_t kTexVarying = 2;  // set k at 2 + k
-constexpr uint32_t kRhwVarying = kTexVarying + kTexCoordSets;
+// True when a stage samples with coordinate set `set`.
+bool SamplesWithSet(const ProgramKey& key, uint32_t set) {
+    for (uint32_t i = 0; i < key.stageCount; ++i) {
+        const StageKey& st = key.stages[i];
+        if (st.readsTexture && st.textureBound && st.texCoordSet == set) return true;
+    }
+    return false;
+}
 
-// Declares a varying: `direction` is "in" or "out".
-std::string Varying(const ShaderDialect& dialect, uint32_t location, const std::string& qualifiers,
-                    const std::string& direction, const std::string& declaration) {
-    const std::string at = dialect.varyingLocations ? "layout(location = " + Num(location) + ") " : "";
-    return at + qualifiers + direction + " " + declaration + ";\n";
+struct VaryingDecl {
+    std::string qualifiers;   // "flat ", "noperspective " or ""
+    std::string declaration;  // type and name
+};
+
+// The varyings of a program, the same list in both stages; a varying's location is
+// its index.
+std::vector<VaryingDecl> VaryingsOf(const ProgramKey& key) {
+    std::vector<VaryingDecl> v;
+    const std::string colour = key.flat ? "flat " : Smooth(key);
+    if (key.hasDiffuse) v.push_back({colour, "vec4 vDiffuse"});
+    if (key.hasSpecular) v.push_back({colour, "vec4 vSpecular"});
+    for (uint32_t k = 0; k < key.texCoordSets; ++k)
+        if (SamplesWithSet(key, k)) v.push_back({Smooth(key), "vec2 vTex" + Num(k)});
+    if (DividesAttributes(key)) {
+        v.push_back({"noperspective ", "float vRhw"});
+        if (key.hasDiffuse && !key.flat) v.push_back({"noperspective ", "vec4 vDiffuseLinear"});
+        if (key.hasSpecular && !key.flat) v.push_back({"noperspective ", "vec4 vSpecularLinear"});
+        for (uint32_t k = 0; k < key.texCoordSets; ++k)
+            if (SamplesWithSet(key, k)) v.push_back({"noperspective ", "vec2 vTex" + Num(k) + "Linear"});
+    }
+    return v;
+}
+
+// Declares the varyings: `direction` is "in" or "out".
+std::string Varyings(const ProgramKey& key, const ShaderDialect& dialect, const std::string& direction) {
+    std::string s;
+    const std::vector<VaryingDecl> all = VaryingsOf(key);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string at = dialect.varyingLocations ? "layout(location = " + Num(uint32_t(i)) + ") " : "";
+        s += at + all[i].qualifiers + direction + " " + all[i].declaration + ";\n";
+    }
+    return s;
 }
 
 // The uniforms, the same block in both stages.
@@ -110,20 +146,14 @@ std::string VertexProgram(const ProgramKey& key, const ShaderDialect& dialect) {
     s += "layout(location = " + Num(kPositionLocation) + ") in " + (key.preTransformed ? "vec4" : "vec3") +
          " aPosition;\n";
     s += Uniforms(dialect);
-    const std::string colour = key.flat ? "flat " : Smooth(key);
-    if (key.hasDiffuse)
-        s += "layout(location = " + Num(kDiffuseLocation) + ") in vec4 aDiffuse;\n" +
-             Varying(dialect, kDiffuseVarying, colour, "out", "vec4 vDiffuse");
-    if (key.hasSpecular)
-        s += "layout(location = " + Num(kSpecularLocation) + ") in vec4 aSpecular;\n" +
-             Varying(dialect, kSpecularVarying, colour, "out", "vec4 vSpecular");
+    if (key.hasDiffuse) s += "layout(location = " + Num(kDiffuseLocation) + ") in vec4 aDiffuse;\n";
+    if (key.hasSpecular) s += "layout(location = " + Num(kSpecularLocation) + ") in vec4 aSpecular;\n";
     for (uint32_t k = 0; k < key.texCoordSets; ++k) {
-        const std::string n = Num(k);
+        if (!SamplesWithSet(key, k)) continue;
         s += "layout(location = " + Num(kTexCoordLocation + k) + ") in " +
-             (key.texComponents[k] == 1 ? "float" : "vec2") + " aTex" + n + ";\n" +
-             Varying(dialect, kTexVarying + k, Smooth(key), "out", "vec2 vTex" + n);
+             (key.texComponents[k] == 1 ? "float" : "vec2") + " aTex" + Num(k) + ";\n";
     }
-    if (DividesAttributes(key)) s += Varying(dialect, kRhwVarying, "noperspective ", "out", "float vRhw");
+    s += Varyings(key, dialect, "out");
     s += "void main() {\n";
     if (key.preTransformed) {
         // z is 0 (the reference device does not clip screen positions in depth).
@@ -141,14 +171,24 @@ std::string VertexProgram(const ProgramKey& key, const ShaderDialect& dialect) {
         s += dialect.depthZeroToOne ? "    float z = clip.z;\n" : "    float z = 2.0 * clip.z - clip.w;\n";
         s += "    gl_Position = vec4(window * uScreen - clip.w, z, clip.w);\n";
     }
-    const std::string scale = DividesAttributes(key) ? " * rhw" : "";
+    const bool divides = DividesAttributes(key);
+    const std::string scale = divides ? " * rhw" : "";
     const std::string colourScale = key.flat ? "" : scale;
-    if (key.hasDiffuse) s += "    vDiffuse = aDiffuse" + colourScale + ";\n";
-    if (key.hasSpecular) s += "    vSpecular = aSpecular" + colourScale + ";\n";
+    const bool linearColours = divides && !key.flat;
+    if (key.hasDiffuse) {
+        s += "    vDiffuse = aDiffuse" + colourScale + ";\n";
+        if (linearColours) s += "    vDiffuseLinear = aDiffuse;\n";
+    }
+    if (key.hasSpecular) {
+        s += "    vSpecular = aSpecular" + colourScale + ";\n";
+        if (linearColours) s += "    vSpecularLinear = aSpecular;\n";
+    }
     for (uint32_t k = 0; k < key.texCoordSets; ++k) {
+        if (!SamplesWithSet(key, k)) continue;
         const std::string n = Num(k);
-        s += key.texComponents[k] == 1 ? "    vTex" + n + " = vec2(aTex" + n + ", 0.0)" + scale + ";\n"
-                                       : "    vTex" + n + " = aTex" + n + scale + ";\n";
+        const std::string uv = key.texComponents[k] == 1 ? "vec2(aTex" + n + ", 0.0)" : "aTex" + n;
+        s += "    vTex" + n + " = " + uv + scale + ";\n";
+        if (divides) s += "    vTex" + n + "Linear = " + uv + ";\n";
     }
     s += "}\n";
     return s;
@@ -156,12 +196,7 @@ std::string VertexProgram(const ProgramKey& key, const ShaderDialect& dialect) {
 
 std::string FragmentProgram(const ProgramKey& key, const ShaderDialect& dialect) {
     std::string s = dialect.version + "\n";
-    const std::string colour = key.flat ? "flat " : Smooth(key);
-    if (key.hasDiffuse) s += Varying(dialect, kDiffuseVarying, colour, "in", "vec4 vDiffuse");
-    if (key.hasSpecular) s += Varying(dialect, kSpecularVarying, colour, "in", "vec4 vSpecular");
-    for (uint32_t k = 0; k < key.texCoordSets; ++k)
-        s += Varying(dialect, kTexVarying + k, Smooth(key), "in", "vec2 vTex" + Num(k));
-    if (DividesAttributes(key)) s += Varying(dialect, kRhwVarying, "noperspective ", "in", "float vRhw");
+    s += Varyings(key, dialect, "in");
     s += Uniforms(dialect);
     for (uint32_t i = 0; i < key.stageCount; ++i)
         if (key.stages[i].readsTexture && key.stages[i].textureBound) s += Sampler(dialect, i);
@@ -182,13 +217,18 @@ std::string FragmentProgram(const ProgramKey& key, const ShaderDialect& dialect)
         s += "    vec2 pixel = floor(gl_FragCoord.xy);\n"
              "    if (any(lessThan(pixel, uScissor.xy)) || any(greaterThanEqual(pixel, uScissor.zw))) discard;\n";
     }
-    const std::string colourDivide = DividesAttributes(key) && !key.flat ? " / vRhw" : "";
-    const std::string divide = DividesAttributes(key) ? " / vRhw" : "";
-    s += key.hasDiffuse ? "    ivec4 diffuse = Channels(vDiffuse" + colourDivide + ");\n"
+    // The value of varying `name` at the pixel centre.
+    const bool divides = DividesAttributes(key);
+    auto value = [&](const std::string& name, bool flat) {
+        if (!divides || flat) return name;
+        return "(vRhw > 0.0 ? " + name + " / vRhw : " + name + "Linear)";
+    };
+    s += key.hasDiffuse ? "    ivec4 diffuse = Channels(" + value("vDiffuse", key.flat) + ");\n"
                         : "    ivec4 diffuse = ivec4(255);\n";
-    s += key.hasSpecular ? "    ivec4 specular = Channels(vSpecular" + colourDivide + ");\n"
+    s += key.hasSpecular ? "    ivec4 specular = Channels(" + value("vSpecular", key.flat) + ");\n"
                          : "    ivec4 specular = ivec4(0);\n";
-    for (uint32_t k = 0; k < key.texCoordSets; ++k) s += "    vec2 tex" + Num(k) + " = vTex" + Num(k) + divide + ";\n";
+    for (uint32_t k = 0; k < key.texCoordSets; ++k)
+        if (SamplesWithSet(key, k)) s += "    vec2 tex" + Num(k) + " = " + value("vTex" + Num(k), false) + ";\n";
     s += "    ivec4 factor = ivec4(uFactor);\n"
          "    ivec4 current = diffuse;\n"
          "    ivec4 temp = ivec4(0);\n"

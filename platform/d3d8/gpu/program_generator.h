@@ -11,7 +11,9 @@
 // representable (every position on the 1/256 grid of a target up to 32768 pixels,
 // on the 1/65536 grid of one up to 128). Their smooth attributes are passed scaled
 // by rhw, with rhw beside them, interpolated linearly on the screen and divided per
-// fragment: the perspective-correct value, with the position left alone. A vertex
+// fragment: the perspective-correct value, with the position left alone; where the
+// interpolated rhw is not positive (a centre outside the triangle, beyond the horizon
+// of its plane) the screen-linear value, as the reference device takes. A vertex
 // that is not finite or whose rhw is not positive takes its triangles with it (a
 // clip distance leaves nothing of them), as on the reference device. Transformed
 // positions are multiplied by world x view x projection and the viewport's mapping,
