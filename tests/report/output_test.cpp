@@ -75,5 +75,14 @@ TEST(ReportOutput, NamesEachRounding) {
     }
 }
 
+TEST(ReportOutput, ADriverMaySayAnyNumberOfSubpixelBits) {
+    DeviceReport r = FineDriver();
+    r.reported.subpixelBits = 31;
+    EXPECT_THAT(FormatTable(r), HasSubstr("    31 bits (1/2147483648 pixel)\n"));
+    r.reported.subpixelBits = 4000000000u;
+    EXPECT_THAT(FormatTable(r), HasSubstr("    4000000000 bits\n"));
+    EXPECT_EQ(nlohmann::json::parse(FormatJson(r))["subpixel"]["reported_bits"], 4000000000u);
+}
+
 }  // namespace
 }  // namespace report

@@ -47,9 +47,11 @@ std::string RoundingText(const std::optional<Rounding>& rounding) {
     }
 }
 
+// A driver may say any number of bits; the grid's step is shown while it fits.
 std::string SubpixelText(uint32_t bits, bool atLeast) {
-    return output::Cat(atLeast ? "at least " : "", std::to_string(bits), " bits (1/", std::to_string(1u << bits),
-                       " pixel)");
+    std::string text = output::Cat(atLeast ? "at least " : "", std::to_string(bits), " bits");
+    if (bits < 32) text += output::Cat(" (1/", std::to_string(uint64_t(1) << bits), " pixel)");
+    return text;
 }
 
 Json PointJson(const std::optional<Point>& point) {
