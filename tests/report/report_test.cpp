@@ -143,11 +143,22 @@ INSTANTIATE_TEST_SUITE_P(
         MovedCase{"ToTheEdgeOfThePixel", {8, 7, 1 / 16.0f, 0, true}}),
     [](const ::testing::TestParamInfo<MovedCase>& info) { return std::string(info.param.name); });
 
+// Whether adapter 0 offers the hardware device.
+bool HasHardwareDevice() {
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!d3d) return false;
+    D3DCAPS8 caps{};
+    const bool hal = SUCCEEDED(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps));
+    d3d->Release();
+    return hal;
+}
+
 struct SnapCase {
     const char* name;
     report_test::SnappingGrid grid;
     std::optional<Rounding> measured;  // absent: "unknown", and the note says why
     const char* note = "";
+    bool hardware = false;  // the snapping device wraps the hardware device, not the reference device
 };
 
 class SnappingDeviceReport : public ::testing::TestWithParam<SnapCase> {};
@@ -157,11 +168,15 @@ class SnappingDeviceReport : public ::testing::TestWithParam<SnapCase> {};
 // it says.
 TEST_P(SnappingDeviceReport, NamesTheGridAndTheRoundingExactly) {
     const SnapCase& c = GetParam();
-    tessary::testing::HeadlessSession session;
+    tessary::testing::HeadlessSession session(c.hardware ? tessary::testing::Hardware::Driver
+                                                         : tessary::testing::Hardware::Off);
+    if (c.hardware && !HasHardwareDevice()) GTEST_SKIP() << "this machine has no hardware device";
     platform::d3d8::ScopedDirect3DFactory hook(report_test::SnappingFactory(c.grid));
+    Options options = Ref({1});
+    if (c.hardware) options.device = D3DDEVTYPE_HAL;
     DeviceReport r;
     std::string error;
-    ASSERT_EQ(RunReport(Ref({1}), &r, &error), kExitOk) << error;
+    ASSERT_EQ(RunReport(options, &r, &error), kExitOk) << error;
 
     EXPECT_EQ(r.subpixelBits, c.grid.bits);
     EXPECT_EQ(r.rounding, c.measured);
@@ -211,19 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"FourBitsTiesUpInXAndDownInY",
                                {4, Snap::NearestUp, true, Snap::NearestDown},
                                std::nullopt,
-                               "rounding: x snaps to nearest with ties up, y to nearest with ties down"}),
+                               "rounding: x snaps to nearest with ties up, y to nearest with ties down"},
+                      // Positions reach the driver as given: a coarser grid in front of it is measured
+                      // as exactly, and truncation is told from the driver's own rounding.
+                      SnapCase{"HardwareFourBitsTiesUp", {4, Snap::NearestUp, true}, Rounding::NearestUp, "", true},
+                      SnapCase{"HardwareEightBitsTruncated", {8, Snap::Truncate, true}, Rounding::Truncate, "", true}),
     [](const ::testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
 
 TEST(Report, TheHardwareDeviceCoversWhereItReports) {
     tessary::testing::HeadlessSession session(tessary::testing::Hardware::Driver);
-    {
-        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DCAPS8 caps{};
-        const bool hal = SUCCEEDED(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps));
-        d3d->Release();
-        if (!hal) GTEST_SKIP() << "this machine has no hardware device (no usable OpenGL driver)";
-    }
+    if (!HasHardwareDevice()) GTEST_SKIP() << "this machine has no hardware device (no usable OpenGL driver)";
     Options options;
     options.device = D3DDEVTYPE_HAL;
     DeviceReport r;

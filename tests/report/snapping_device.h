@@ -1,9 +1,10 @@
-// A stand-in device for the report: a real reference device seen through a wrapper
-// that snaps the screen position (x, y) of every pre-transformed vertex it draws from
-// the caller's memory (DrawPrimitiveUP, the report's only draw) onto a grid of
-// 2^-bits pixel by a chosen rounding, as a driver with that grid would, before the
-// reference device sees it. For 8 bits or fewer the snapped positions lie on the
-// reference device's own grid of 1/256 pixel, which keeps them as they are.
+// A stand-in device for the report: a real device (the reference device, or the
+// hardware device) seen through a wrapper that snaps the screen position (x, y) of
+// every pre-transformed vertex it draws from the caller's memory (DrawPrimitiveUP,
+// the report's only draw) onto a grid of 2^-bits pixel by a chosen rounding, as a
+// driver with that grid would, before the real device sees it. For 8 bits or fewer
+// the snapped positions lie on the grid of 1/256 pixel that the reference device and
+// this machine's driver snap to, which keeps them as they are.
 #pragma once
 
 #include <cstdint>
