@@ -300,6 +300,24 @@ TEST_P(GlRenderer, CentresBeyondTheHorizonOfAPerspectiveTriangleTakeScreenLinear
     ExpectSame(s, 1);
 }
 
+TEST_P(GlRenderer, SmoothColoursOfAPreTransformedTriangleTheDriverClips) {
+    // A triangle far larger than the target: the driver's clipper cuts it, and the
+    // colours at the pixels must still be those of the whole triangle's plane.
+    Scene s = NewScene(GetParam());
+    s.width = 10;
+    s.height = 32;
+    s.state = DefaultState(s.width, s.height, true);
+    s.state.render[D3DRS_CULLMODE] = D3DCULL_NONE;
+    s.state.render[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    SetVertices(&s,
+                std::vector<ScreenVertex>{{118.37159f, 87.1476212f, 0, 1, 0xffff0000u},
+                                          {-105.860977f, 91.0631104f, 0, 1, 0xff00ff00u},
+                                          {2.86439204f, -105.085732f, 0, 1, 0xff0000ffu}},
+                kScreenFvf);
+    s.primitives = 1;
+    ExpectSame(s, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, GlRenderer,
                          ::testing::Values(D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
                                            D3DMULTISAMPLE_8_SAMPLES),

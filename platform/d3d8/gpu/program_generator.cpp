@@ -56,15 +56,16 @@ std::string Comparison(uint8_t func) {
 }
 
 // Pre-transformed vertices reach the driver with w = 1, so their positions are not
-// divided; their smooth attributes go scaled by rhw with rhw beside them, both
-// interpolated linearly on the screen, and the fragment program divides: the
+// divided; their smooth attributes go scaled by rhw with rhw beside them, which the
+// driver interpolates linearly on the screen (perspective-correct interpolation with
+// w = 1 everywhere is linear), and the fragment program divides: the
 // perspective-correct value, as the reference device interpolates it. Where the
 // interpolated rhw is not positive (a centre beyond the horizon of a perspective
 // triangle, outside it) there is no meaningful value, and the reference device takes
-// the screen-linear one: the programs pass that too.
+// the screen-linear one: the programs pass that too. The varyings are declared
+// smooth, not noperspective: Mesa's software driver interpolates noperspective
+// varyings wrongly on triangles its clipper cuts.
 bool DividesAttributes(const ProgramKey& key) { return key.preTransformed; }
-
-std::string Smooth(const ProgramKey& key) { return DividesAttributes(key) ? "noperspective " : ""; }
 
 // True when a stage samples with coordinate set `set`.
 bool SamplesWithSet(const ProgramKey& key, uint32_t set) {
@@ -76,7 +77,7 @@ bool SamplesWithSet(const ProgramKey& key, uint32_t set) {
 }
 
 struct VaryingDecl {
-    std::string qualifiers;   // "flat ", "noperspective " or ""
+    std::string qualifiers;   // "flat " or ""
     std::string declaration;  // type and name
 };
 
@@ -84,17 +85,17 @@ struct VaryingDecl {
 // its index.
 std::vector<VaryingDecl> VaryingsOf(const ProgramKey& key) {
     std::vector<VaryingDecl> v;
-    const std::string colour = key.flat ? "flat " : Smooth(key);
+    const std::string colour = key.flat ? "flat " : "";
     if (key.hasDiffuse) v.push_back({colour, "vec4 vDiffuse"});
     if (key.hasSpecular) v.push_back({colour, "vec4 vSpecular"});
     for (uint32_t k = 0; k < key.texCoordSets; ++k)
-        if (SamplesWithSet(key, k)) v.push_back({Smooth(key), "vec2 vTex" + Num(k)});
+        if (SamplesWithSet(key, k)) v.push_back({"", "vec2 vTex" + Num(k)});
     if (DividesAttributes(key)) {
-        v.push_back({"noperspective ", "float vRhw"});
-        if (key.hasDiffuse && !key.flat) v.push_back({"noperspective ", "vec4 vDiffuseLinear"});
-        if (key.hasSpecular && !key.flat) v.push_back({"noperspective ", "vec4 vSpecularLinear"});
+        v.push_back({"", "float vRhw"});
+        if (key.hasDiffuse && !key.flat) v.push_back({"", "vec4 vDiffuseLinear"});
+        if (key.hasSpecular && !key.flat) v.push_back({"", "vec4 vSpecularLinear"});
         for (uint32_t k = 0; k < key.texCoordSets; ++k)
-            if (SamplesWithSet(key, k)) v.push_back({"noperspective ", "vec2 vTex" + Num(k) + "Linear"});
+            if (SamplesWithSet(key, k)) v.push_back({"", "vec2 vTex" + Num(k) + "Linear"});
     }
     return v;
 }

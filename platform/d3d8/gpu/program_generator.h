@@ -10,8 +10,8 @@
 // (ndc + 1) * side / 2 multiply by powers of two and add values whose sum is
 // representable (every position on the 1/256 grid of a target up to 32768 pixels,
 // on the 1/65536 grid of one up to 128). Their smooth attributes are passed scaled
-// by rhw, with rhw beside them, interpolated linearly on the screen and divided per
-// fragment: the perspective-correct value, with the position left alone; where the
+// by rhw, with rhw beside them, interpolated linearly on the screen (smooth varyings
+// with w = 1) and divided per fragment: the perspective-correct value, with the position left alone; where the
 // interpolated rhw is not positive (a centre outside the triangle, beyond the horizon
 // of its plane) the screen-linear value, as the reference device takes. A vertex
 // that is not finite or whose rhw is not positive takes its triangles with it (a
