@@ -32,7 +32,6 @@ TEST(ReportOutput, SaysAtLeastUnknownNotMeasuredAndNotReported) {
     EXPECT_THAT(table, HasSubstr("rounding onto the grid  unknown                             not reported\n"));
     EXPECT_THAT(table, HasSubstr("edges owning ties       not measured                        not reported\n"));
     EXPECT_THAT(table, HasSubstr("point-sampled texel     at (0, 0) from the pixel centre     not reported\n"));
-    // 200 levels are fewer than the back buffer shows: the figure is the filter's.
     EXPECT_THAT(table, HasSubstr("linear filter weights   8 bits (200 levels)                 not reported\n"));
 
     const auto doc = nlohmann::json::parse(FormatJson(r));

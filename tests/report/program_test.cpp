@@ -114,12 +114,12 @@ TEST_F(ReportProgram, TheJsonHoldsWhatTheTableShows) {
     EXPECT_EQ(doc["reported_texture_sample"], nlohmann::json::parse("[0.0, 0.0]"));
     EXPECT_THAT(table.out, HasSubstr("point-sampled texel     at (0, 0) from the pixel centre     at (0, 0) from the "
                                      "pixel centre\n"));
-    // The reference device weighs exactly; the 8-bit back buffer shows all its levels.
-    EXPECT_EQ(doc["filter_weight_bits"], 8);
+    // The reference device weighs exactly: finer than the report tells.
+    EXPECT_EQ(doc["filter_weight_bits"], 16);
     EXPECT_EQ(doc["filter_levels"], 256);
-    EXPECT_EQ(doc["filter"], nlohmann::json::parse(R"({"measured_bits": 8, "reported_bits": null,
+    EXPECT_EQ(doc["filter"], nlohmann::json::parse(R"({"measured_bits": 16, "reported_bits": null,
         "reported_exact": true, "levels": 256, "at_least": true})"));
-    EXPECT_THAT(table.out, HasSubstr("linear filter weights   at least 8 bits (256 levels)        exact\n"));
+    EXPECT_THAT(table.out, HasSubstr("linear filter weights   at least 16 bits (256 levels)       exact\n"));
     EXPECT_EQ(doc["adapter"], 0);
     EXPECT_EQ(doc["notes"], nlohmann::json::array());
     // The keys the format promises, in its order, before any further ones.

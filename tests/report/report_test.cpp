@@ -65,10 +65,11 @@ TEST(Report, TheReferenceDeviceSamplesWhereItSaysOnTheStandardPatterns) {
     EXPECT_EQ(r.rounding, Rounding::NearestEven);
     EXPECT_EQ(r.fillRule, (FillRule{true, true, false, false}));
     EXPECT_EQ(r.textureSample, (Point{0, 0}));
-    EXPECT_EQ(r.filterWeightBits, 8u);
-    EXPECT_EQ(r.filterLevels, 256u);
-    // Its weights are exact: the 8-bit back buffer is what stops the count.
+    // Its weights are exact: as fine as the report can tell, and every level of the
+    // 8-bit back buffer between a black and a white texel.
+    EXPECT_EQ(r.filterWeightBits, kMaxFilterWeightBits);
     EXPECT_TRUE(r.FilterAtLeast());
+    EXPECT_EQ(r.filterLevels, 256u);
     EXPECT_TRUE(r.notes.empty());
 
     // What it says of itself is what was measured.

@@ -239,9 +239,49 @@ std::optional<uint32_t> MeasureFilterLevels(Rig& rig, std::string* note) {
     return uint32_t(values.size());
 }
 
-uint32_t FilterWeightBits(uint32_t levels) {
-    if (levels < 2) return 0;
-    return uint32_t(std::lround(std::log2(double(levels - 1))));
+std::optional<uint32_t> MeasureFilterWeightBits(Rig& rig, std::string* note) {
+    // A black and a white texel. In each of sixteen windows spread from one texel's
+    // centre to the next's, pixel k = x + 32 y samples at f = f0 + (k + 1/2) / 2^16 of
+    // the way, f0 a multiple of 2^-16: half a step off the grid, so that float
+    // rounding on the way cannot move a sample across a grid point. The filtered
+    // value depends on the weight alone, so it changes only where a weight of b
+    // bits steps, at multiples of 2^-b: the power-of-two part of the common step of
+    // the changes seen is that grid.
+    IDirect3DTexture8* texture =
+        MakeTexture(rig, 2, 1, [](uint32_t i, uint32_t) { return i ? 0xffffffffu : 0xff000000u; }, note);
+    if (!texture) return std::nullopt;
+    const double step = std::ldexp(1.0, -int(kMaxFilterWeightBits));
+    constexpr int kWindows = 16;
+    std::vector<int64_t> changes;  // where the value changes, in steps from the black texel's centre
+    for (int w = 0; w < kWindows; ++w) {
+        const int64_t first = std::llround((w + 0.5) / (kWindows + 0.5) / step);
+        const auto triangles = Quad(
+            [&](double x, double y) { return ((double(first) + x + kTargetSize * y + 0.5) * step + 0.5) / 2; },
+            [](double, double) { return 0.5; });
+        Image frame;
+        if (!rig.DrawTextured(triangles, texture, D3DTEXF_LINEAR, &frame)) {
+            *note = rig.Error();
+            texture->Release();
+            return std::nullopt;
+        }
+        uint32_t before = 0;
+        for (uint32_t k = 0; k < kTargetSize * kTargetSize; ++k) {
+            const uint32_t value = (frame.pixels[size_t(k / kTargetSize) * frame.width + k % kTargetSize] >> 16) & 0xff;
+            if (k > 0 && value != before) changes.push_back(first + k);
+            before = value;
+        }
+    }
+    texture->Release();
+    int64_t common = 0;
+    for (int64_t at : changes) common = std::gcd(common, at - changes.front());
+    if (common == 0) {
+        *note = changes.empty() ? "linear filtering gave one value between a black and a white texel"
+                                : "linear filtering changed its value at one place only";
+        return std::nullopt;
+    }
+    uint32_t bits = kMaxFilterWeightBits;
+    for (int64_t g = common & -common; g > 1; g >>= 1) --bits;
+    return bits;
 }
 
 }  // namespace report

@@ -47,9 +47,11 @@ std::optional<Point> MeasureTextureSample(Rig& rig, std::string* note);
 // a rig without multisampling.
 std::optional<uint32_t> MeasureFilterLevels(Rig& rig, std::string* note);
 
-// The weight precision that `levels` distinct values show: log2 of the steps between
-// the two texels, to the nearest bit.
-uint32_t FilterWeightBits(uint32_t levels);
+// How many bits the weight has that linear filtering gives each of two texels: the
+// positions between the texels where the filtered value changes lie on a grid of
+// 2^-bits of the way, found to 2^-16 (16 means 16 or more). Absent, with the
+// reason, when the value does not change twice. Needs a rig without multisampling.
+std::optional<uint32_t> MeasureFilterWeightBits(Rig& rig, std::string* note);
 
 // The step MeasureSample uses on a device with `subpixelBits`: 1/256 pixel, or the
 // device's grid when that is coarser (at most 1/4 pixel).

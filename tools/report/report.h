@@ -41,9 +41,8 @@ using Rounding = platform::d3d8::SnapRounding;
 
 // The finest vertex grid the sub-pixel search tells apart: 16 bits means 16 or more.
 constexpr uint32_t kMaxSubpixelBits = 16;
-// The distinct values of a channel of the 8-bit back buffer the filter is measured
-// on: a filter that shows all of them may weigh more finely still.
-constexpr uint32_t kTargetLevels = 256;
+// The finest weight grid the filter search tells apart: 16 bits means 16 or more.
+constexpr uint32_t kMaxFilterWeightBits = 16;
 
 struct DeviceReport {
     std::string device;       // "REF" or "HAL"
@@ -58,15 +57,14 @@ struct DeviceReport {
     std::optional<FillRule> fillRule;
     std::optional<Point> textureSample;
     std::optional<uint32_t> filterWeightBits;
-    std::optional<uint32_t> filterLevels;  // distinct values seen between two texels
+    std::optional<uint32_t> filterLevels;  // distinct values seen between two texels (at most 256)
     // What the device says of the same figures; absent where it does not say.
     platform::d3d8::DeviceRules reported;
     std::vector<std::string> notes;  // what could not be measured, and why
 
-    // The figure reached what the report itself can tell: the sub-pixel search's
-    // finest grid, or every level the back buffer shows.
+    // The figure reached the finest grid the report itself can tell.
     bool SubpixelAtLeast() const { return subpixelBits && *subpixelBits >= kMaxSubpixelBits; }
-    bool FilterAtLeast() const { return filterLevels && *filterLevels >= kTargetLevels; }
+    bool FilterAtLeast() const { return filterWeightBits && *filterWeightBits >= kMaxFilterWeightBits; }
 };
 
 }  // namespace report

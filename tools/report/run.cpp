@@ -212,12 +212,10 @@ int RunReport(const Options& options, DeviceReport* report, std::string* error) 
         if (counts.front() == 1) report->patterns.push_back(centre);
         report->textureSample = MeasureTextureSample(rig, &note);
         if (!report->textureSample) report->notes.push_back("texture sample: " + note);
+        report->filterWeightBits = MeasureFilterWeightBits(rig, &note);
+        if (!report->filterWeightBits) report->notes.push_back("filter weights: " + note);
         report->filterLevels = MeasureFilterLevels(rig, &note);
-        if (report->filterLevels) {
-            report->filterWeightBits = FilterWeightBits(*report->filterLevels);
-        } else {
-            report->notes.push_back("filter weights: " + note);
-        }
+        if (!report->filterLevels) report->notes.push_back("filter levels: " + note);
     }
     const double step = PositionStep(report->subpixelBits);
     for (uint32_t samples : counts) {
