@@ -6,6 +6,7 @@
 #include "tests/doubles/recording.h"
 #include "tests/doubles/standin.h"
 #include "run.h"
+#include "tests/report/coarse_filter_device.h"
 #include "tests/report/moved_sample.h"
 #include "tests/report/snapping_device.h"
 #include "tests/support/headless_session.h"
@@ -233,6 +234,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"HardwareFourBitsTiesUp", {4, Snap::NearestUp, true}, Rounding::NearestUp, "", true},
                       SnapCase{"HardwareEightBitsTruncated", {8, Snap::Truncate, true}, Rounding::Truncate, "", true}),
     [](const ::testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
+
+// A device whose filter weighs two texels coarsely is measured with its own weight
+// bits, coarser and finer than the back buffer's 8.
+TEST(Report, NamesTheFilterWeightBitsExactly) {
+    for (uint32_t bits : {4u, 6u, 8u, 10u, 12u}) {
+        SCOPED_TRACE(bits);
+        tessary::testing::HeadlessSession session;
+        platform::d3d8::ScopedDirect3DFactory hook(report_test::CoarseFilterFactory(bits));
+        DeviceReport r;
+        std::string error;
+        ASSERT_EQ(RunReport(Ref({1}), &r, &error), kExitOk) << error;
+        EXPECT_EQ(r.filterWeightBits, bits);
+        EXPECT_FALSE(r.FilterAtLeast());
+        EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+    }
+}
 
 TEST(Report, TheHardwareDeviceCoversWhereItReports) {
     tessary::testing::HeadlessSession session(tessary::testing::Hardware::Driver);

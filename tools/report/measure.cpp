@@ -240,23 +240,31 @@ std::optional<uint32_t> MeasureFilterLevels(Rig& rig, std::string* note) {
 }
 
 std::optional<uint32_t> MeasureFilterWeightBits(Rig& rig, std::string* note) {
-    // A black and a white texel. In each of sixteen windows spread from one texel's
-    // centre to the next's, pixel k = x + 32 y samples at f = f0 + (k + 1/2) / 2^16 of
-    // the way, f0 a multiple of 2^-16: half a step off the grid, so that float
-    // rounding on the way cannot move a sample across a grid point. The filtered
-    // value depends on the weight alone, so it changes only where a weight of b
-    // bits steps, at multiples of 2^-b: the power-of-two part of the common step of
-    // the changes seen is that grid.
+    // A black and a white texel. Pixel k = x + 32 y of a window samples at
+    // first + (k + 1/2) stride steps of 2^-16 of the way from the first texel's centre
+    // to the second's: half a stride off the window's grid, so that float rounding on
+    // the way cannot move a sample across a point of it. One window spans the whole
+    // way at strides of 64 steps (every change of a weight of up to 10 bits), sixteen
+    // spread over it at single steps. The filtered value depends on the weight alone,
+    // so it changes only where a weight of b bits steps, at multiples of 2^-b: the
+    // power-of-two part of the common step of the changes seen is that grid.
     IDirect3DTexture8* texture =
         MakeTexture(rig, 2, 1, [](uint32_t i, uint32_t) { return i ? 0xffffffffu : 0xff000000u; }, note);
     if (!texture) return std::nullopt;
     const double step = std::ldexp(1.0, -int(kMaxFilterWeightBits));
-    constexpr int kWindows = 16;
-    std::vector<int64_t> changes;  // where the value changes, in steps from the black texel's centre
-    for (int w = 0; w < kWindows; ++w) {
-        const int64_t first = std::llround((w + 0.5) / (kWindows + 0.5) / step);
+    struct Window {
+        int64_t first, stride;  // in steps
+    };
+    std::vector<Window> windows = {{0, 64}};
+    constexpr int kFine = 16;
+    for (int w = 0; w < kFine; ++w) windows.push_back({std::llround((w + 0.5) / (kFine + 0.5) / step), 1});
+    std::vector<int64_t> changes;  // where the value changes, in steps from the first texel's centre
+    for (const Window& window : windows) {
         const auto triangles = Quad(
-            [&](double x, double y) { return ((double(first) + x + kTargetSize * y + 0.5) * step + 0.5) / 2; },
+            [&](double x, double y) {
+                const double k = x + kTargetSize * y;
+                return ((double(window.first) + (k + 0.5) * double(window.stride)) * step + 0.5) / 2;
+            },
             [](double, double) { return 0.5; });
         Image frame;
         if (!rig.DrawTextured(triangles, texture, D3DTEXF_LINEAR, &frame)) {
@@ -267,7 +275,7 @@ std::optional<uint32_t> MeasureFilterWeightBits(Rig& rig, std::string* note) {
         uint32_t before = 0;
         for (uint32_t k = 0; k < kTargetSize * kTargetSize; ++k) {
             const uint32_t value = (frame.pixels[size_t(k / kTargetSize) * frame.width + k % kTargetSize] >> 16) & 0xff;
-            if (k > 0 && value != before) changes.push_back(first + k);
+            if (k > 0 && value != before) changes.push_back(window.first + int64_t(k) * window.stride);
             before = value;
         }
     }
