@@ -43,6 +43,8 @@ public:
         display_ = owned.get();
         platform::display::SetCurrent(std::move(owned));
         display_->SetMessageBoxResponder([](const platform::display::MessageBoxRecord&) { return IDOK; });
+        // A fullscreen frame is timed as drawn and shown, not as paced by the refresh.
+        display_->SetRefreshHook([](uint32_t, uint32_t) {});
         app_ = std::make_unique<ProbeApp>();
     }
     ~DialogProbe() {

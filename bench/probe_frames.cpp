@@ -49,6 +49,8 @@ public:
         platform::display::SetCurrent(std::move(owned));
         // The reference-device notice of start-up is acknowledged quietly.
         display_->SetMessageBoxResponder([](const platform::display::MessageBoxRecord&) { return IDOK; });
+        // A fullscreen frame is timed as drawn and shown, not as paced by the refresh.
+        display_->SetRefreshHook([](uint32_t, uint32_t) {});
         app_ = std::make_unique<ProbeApp>();
     }
 

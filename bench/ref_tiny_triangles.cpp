@@ -23,6 +23,7 @@ public:
     bool ClientSize(HWND, uint32_t*, uint32_t*) override { return false; }
     void Present(HWND, const platform::display::Image&) override {}
     bool DesktopMode(UINT, D3DDISPLAYMODE*) override { return false; }
+    void WaitForRefresh(UINT) override {}
 };
 
 constexpr UINT kWidth = 512, kHeight = 384;

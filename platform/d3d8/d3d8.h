@@ -470,6 +470,12 @@ struct D3DADAPTER_IDENTIFIER8 {
     DWORD WHQLLevel;
 };
 
+// FullScreen_PresentationInterval: DEFAULT and ONE wait for the display's refresh
+// before a picture is shown; IMMEDIATE shows it at once.
+constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0x00000000;
+constexpr UINT D3DPRESENT_INTERVAL_ONE = 0x00000001;
+constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000;
+
 struct D3DPRESENT_PARAMETERS {
     UINT BackBufferWidth;
     UINT BackBufferHeight;

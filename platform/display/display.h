@@ -111,6 +111,10 @@ public:
     virtual void PresentTaking(HWND window, Image* image) { Present(window, *image); }
     // The last image presented into the window, as presented; false when none.
     virtual bool LastPresented(HWND window, Image* image) const = 0;
+    // Blocks until the monitor's next refresh, for presentation in step with it (a
+    // fullscreen device's). By default a virtual refresh at the monitor's desktop
+    // refresh rate, 60 Hz where it gives none (refresh.h).
+    virtual void WaitForRefresh(uint32_t monitor);
 
     // Delivers pending native events to the sink. With `wait`, blocks until at least
     // one event was delivered. Returns false when no event can ever come again (a

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/display/refresh.h"
 #include "platform/win/user.h"
 
 namespace platform::display {
@@ -138,6 +139,23 @@ uint32_t HeadlessDisplay::PresentCount(HWND window) const {
 }
 
 void HeadlessDisplay::SetPresentObserver(PresentObserver observer) { presentObserver_ = std::move(observer); }
+
+void HeadlessDisplay::WaitForRefresh(uint32_t monitor) {
+    ++refreshWaits_[monitor];
+    const uint32_t hz = monitor < monitors_.size() ? monitors_[monitor].desktop.refreshRate : 0;
+    if (refreshHook_) {
+        refreshHook_(monitor, hz != 0 ? hz : kVirtualRefreshHz);
+        return;
+    }
+    SleepUntilNextRefresh(hz);
+}
+
+void HeadlessDisplay::SetRefreshHook(RefreshHook hook) { refreshHook_ = std::move(hook); }
+
+uint32_t HeadlessDisplay::RefreshWaits(uint32_t monitor) const {
+    auto it = refreshWaits_.find(monitor);
+    return it == refreshWaits_.end() ? 0 : it->second;
+}
 
 void HeadlessDisplay::SetCursorVisible(HWND, bool visible) { cursorVisible_ = visible; }
 

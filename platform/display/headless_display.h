@@ -57,6 +57,9 @@ public:
     // Returns the id of the item to choose, 0 for none.
     using PopupMenuResponder = std::function<uint16_t(HeadlessDisplay&, const PopupMenuRecord&)>;
     using PresentObserver = std::function<void(HWND, const Image&)>;
+    // Stands in for the wait for a monitor's refresh: called with the monitor and its
+    // refresh rate where WaitForRefresh would sleep until the next refresh.
+    using RefreshHook = std::function<void(uint32_t monitor, uint32_t hz)>;
 
     // One 1920 x 1080 monitor, desktop X8R8G8B8 at 60 Hz, with the standard modes.
     HeadlessDisplay();
@@ -82,6 +85,13 @@ public:
     // window is destroyed (handles are never reused).
     uint32_t PresentCount(HWND window) const;
     void SetPresentObserver(PresentObserver observer);
+
+    // ---- test API: the monitors' refresh. WaitForRefresh sleeps until the monitor's
+    // next virtual refresh (at its desktop rate) unless a hook is set, which is then
+    // called instead; either way the wait is counted.
+    void WaitForRefresh(uint32_t monitor) override;
+    void SetRefreshHook(RefreshHook hook);
+    uint32_t RefreshWaits(uint32_t monitor) const;
     bool CursorVisible() const { return cursorVisible_; }
 
     // ---- test API: input, delivered at once. Points are client coordinates.
@@ -173,6 +183,8 @@ private:
     std::map<HWND, Image> presented_;
     std::map<HWND, uint32_t> presentCounts_;
     PresentObserver presentObserver_;
+    RefreshHook refreshHook_;
+    std::map<uint32_t, uint32_t> refreshWaits_;
     POINT cursor_{};
     bool cursorVisible_ = true;
 

@@ -36,6 +36,7 @@ public:
         *mode = D3DDISPLAYMODE{1920, 1080, 60, D3DFMT_X8R8G8B8};
         return true;
     }
+    void WaitForRefresh(UINT) override {}
 
     static inline const HWND kWindow = reinterpret_cast<HWND>(0x10);
     platform::display::Image last;

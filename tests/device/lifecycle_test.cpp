@@ -455,6 +455,41 @@ TEST_P(Windows, FullscreenOnAnAdapterWithoutAMonitorFails) {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK) << "a windowed device is never lost";
 }
 
+// A fullscreen device shows each picture at the display's next refresh, unless it
+// asked for immediate presentation; a windowed one never waits. A lost device shows
+// nothing and so waits for nothing.
+TEST_P(Windows, FullscreenPresentWaitsForTheRefreshOfItsAdapter) {
+    const struct {
+        BOOL windowed;
+        UINT interval;
+        size_t waits;
+    } cases[] = {
+        {FALSE, D3DPRESENT_INTERVAL_DEFAULT, 1},
+        {FALSE, D3DPRESENT_INTERVAL_ONE, 1},
+        {FALSE, D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+        {TRUE, D3DPRESENT_INTERVAL_DEFAULT, 0},
+    };
+    for (const auto& c : cases) {
+        D3DPRESENT_PARAMETERS p = WindowedParams(64, 48);
+        p.Windowed = c.windowed;
+        p.hDeviceWindow = kWindow;
+        p.FullScreen_PresentationInterval = c.interval;
+        ASSERT_EQ(CreateWith(kWindow, p, &device), D3D_OK);
+        windows.refreshWaits.clear();
+        for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(windows.refreshWaits, std::vector<UINT>(3 * c.waits, 0u))
+            << (c.windowed ? "windowed" : "fullscreen") << ", interval " << c.interval;
+        if (!c.windowed) {
+            windows.focused = false;
+            EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+            EXPECT_EQ(windows.refreshWaits.size(), 3 * c.waits) << "a lost device waits for nothing";
+            windows.focused = true;
+        }
+        EXPECT_EQ(device->Release(), 0u);
+        device = nullptr;
+    }
+}
+
 TEST_P(Windows, ReleasingAFullscreenDeviceEndsFullscreen) {
     D3DPRESENT_PARAMETERS p = WindowedParams(800, 600);
     p.Windowed = FALSE;

@@ -2,7 +2,10 @@
 // driving a whole message loop the way the program's main loop runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/display/fullscreen_view.h"
 #include "platform/display/headless_display.h"
@@ -47,6 +50,34 @@ TEST(HeadlessMonitors, OneFullHdMonitorWithTheStandardModesThatFit) {
         EXPECT_EQ(m.modes[i].refreshRate, first[i].refreshRate);
     }
     EXPECT_EQ(d.GetMonitor(1).modes.size(), 0u);
+}
+
+// A wait for a monitor's refresh is counted per monitor; a hook stands in for it
+// with the monitor's rate (60 Hz where it gives none). Without a hook the wait
+// sleeps, and never ends before the next virtual refresh at that rate.
+TEST(HeadlessMonitors, WaitingForARefreshSleepsUntilTheNextOneOrCallsTheHook) {
+    HeadlessDisplay display({HeadlessDisplay::MakeMonitor(0, 800, 600, 22, 75),
+                             HeadlessDisplay::MakeMonitor(1, 800, 600, 22, 0, {800, 0})});
+    std::vector<std::pair<uint32_t, uint32_t>> hooked;
+    display.SetRefreshHook([&](uint32_t monitor, uint32_t hz) { hooked.emplace_back(monitor, hz); });
+    display.WaitForRefresh(0);
+    display.WaitForRefresh(1);
+    display.WaitForRefresh(1);
+    EXPECT_EQ(hooked, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 75}, {1, 60}, {1, 60}}));
+    EXPECT_EQ(display.RefreshWaits(0), 1u);
+    EXPECT_EQ(display.RefreshWaits(1), 2u);
+
+    display.SetRefreshHook(nullptr);
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::nanoseconds period(1000000000LL / 75);
+    for (int i = 0; i < 3; ++i) {
+        const std::chrono::nanoseconds before = Clock::now().time_since_epoch();
+        display.WaitForRefresh(0);
+        const std::chrono::nanoseconds after = Clock::now().time_since_epoch();
+        EXPECT_GE(after, (before / period + 1) * period) << "returned before the next refresh";
+    }
+    EXPECT_EQ(display.RefreshWaits(0), 4u);
+    EXPECT_EQ(hooked.size(), 3u);
 }
 
 TEST(HeadlessMonitors, AnUnusualMonitorOffersItsOwnSizeAndTestsCanSetEverything) {

@@ -173,10 +173,21 @@ Outcome RunSequence(const Setup& setup, uint64_t seed, const SequenceOptions& op
         session.trace = options.trace;
         session.stay = options.stay;
         InstallResponders(session);
+        // The refresh a fullscreen frame waits for passes at once; each frame shown
+        // fullscreen must have waited for one, and no windowed frame.
+        bool refreshPassed = false;
+        headless.display.SetRefreshHook([&](uint32_t, uint32_t) {
+            if (refreshPassed) session.Fail("a frame waited for two refreshes");
+            refreshPassed = true;
+        });
         headless.display.SetPresentObserver([&](HWND, const platform::display::Image&) {
             ++outcome.framesPresented;
             if (!app.windowed) ++outcome.fullscreenFrames;
             if (app.mode != ThreeSquare) ++outcome.tiledFrames;
+            if (!app.windowed && !refreshPassed)
+                session.Fail("a fullscreen frame was shown without waiting for the refresh");
+            if (app.windowed && refreshPassed) session.Fail("a windowed frame waited for the refresh");
+            refreshPassed = false;
         });
         for (int i = 0; i < actions; ++i) {
             headless.display.Then([&session, i](HeadlessDisplay&) {
@@ -198,6 +209,7 @@ Outcome RunSequence(const Setup& setup, uint64_t seed, const SequenceOptions& op
         headless.display.SetPopupMenuResponder(nullptr);
         headless.display.SetMessageBoxResponder(nullptr);
         headless.display.SetPresentObserver(nullptr);
+        headless.display.SetRefreshHook(nullptr);
         outcome.devicesCreated = session.log.DevicesCreated();
         outcome.messageBoxes = headless.display.MessageBoxes().size();
         outcome.faultsArmed = session.faults.size();

@@ -63,6 +63,8 @@ public:
         presentedTo.push_back(window);
         lastImage = image;
     }
+    // Counted, not waited for.
+    void WaitForRefresh(UINT adapter) override { refreshWaits.push_back(adapter); }
     bool DesktopMode(UINT adapter, D3DDISPLAYMODE* mode) override {
         if (adapter != 0) return false;
         *mode = D3DDISPLAYMODE{1920, 1080, 60, D3DFMT_X8R8G8B8};
@@ -75,6 +77,7 @@ public:
     uint32_t clientWidth = 320, clientHeight = 200;
     std::vector<FullscreenCall> fullscreenCalls;
     std::vector<HWND> presentedTo;
+    std::vector<UINT> refreshWaits;  // the adapter of each wait for a refresh
     platform::display::Image lastImage;
 };
 

@@ -182,6 +182,10 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     if (!window) return D3D_OK;  // a device without a window presents nowhere
     // Every Resolve writes the whole picture, so the display may keep these pixels.
     if (RanOutOfMemory([&] { backend_->Resolve(&presented_); })) return LoseToMemory("Present");
+    // A fullscreen device shows its picture at the display's next refresh, unless
+    // it asked to present immediately (a windowed one is never held back).
+    if (!params_.Windowed && params_.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
+        services_.WaitForRefresh(adapter_);
     services_.PresentTaking(window, &presented_);
     return D3D_OK;
 }

@@ -6,8 +6,6 @@ namespace platform::d3d8 {
 namespace {
 
 // Capability bits beyond those the shared declarations name.
-constexpr DWORD kPresentIntervalImmediate = 0x80000000u;
-constexpr DWORD kPresentIntervalOne = 0x00000001u;
 constexpr DWORD kMiscCullNone = 0x00000010u;
 constexpr DWORD kMiscCullCw = 0x00000020u;
 constexpr DWORD kMiscCullCcw = 0x00000040u;
@@ -30,7 +28,7 @@ void FixedFunctionCaps(UINT adapter, D3DCAPS8* caps) {
     std::memset(caps, 0, sizeof *caps);
     caps->AdapterOrdinal = adapter;
     caps->Caps2 = D3DCAPS2_CANRENDERWINDOWED;
-    caps->PresentationIntervals = kPresentIntervalImmediate | kPresentIntervalOne;
+    caps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
     caps->CursorCaps = 0;  // the device draws no cursor
     caps->DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX;
     caps->PrimitiveMiscCaps =

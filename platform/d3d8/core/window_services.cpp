@@ -63,6 +63,7 @@ public:
     void PresentTaking(HWND window, display::Image* image) override {
         display::Current().PresentTaking(window, image);
     }
+    void WaitForRefresh(UINT adapter) override { display::Current().WaitForRefresh(adapter); }
     bool DesktopMode(UINT adapter, D3DDISPLAYMODE* mode) override {
         display::Display& d = display::Current();
         if (adapter >= d.MonitorCount()) return false;

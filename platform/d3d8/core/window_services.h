@@ -1,8 +1,9 @@
 // What a device needs of the window system: whether its focus window is minimised or
 // has the focus (a fullscreen device is lost otherwise), making a window fullscreen
 // (which also sets the display mode its adapter reports),
-// a window's client size, presenting a picture into a window and the desktop mode of
-// an adapter's monitor. Every device presents through these, whatever its backend.
+// a window's client size, presenting a picture into a window, the desktop mode of
+// an adapter's monitor and waiting for its refresh. Every device presents through
+// these, whatever its backend.
 //
 // DefaultWindowServices() answers through platform/win and platform/display. A device
 // created with other services (tests that drive focus and minimising themselves, for
@@ -34,6 +35,9 @@ public:
     virtual void PresentTaking(HWND window, display::Image* image) { Present(window, *image); }
     // False when the adapter has no monitor.
     virtual bool DesktopMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
+    // Blocks until the next refresh of the adapter's monitor: a fullscreen device
+    // presents in step with the display.
+    virtual void WaitForRefresh(UINT adapter) = 0;
 
 protected:
     ~WindowServices() = default;
