@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <span>
 #include <vector>
 
+#include "platform/d3d8/ref/kernel_inputs.h"
 #include "platform/d3d8/ref/list_looks.h"
 #include "platform/d3d8/ref/sample_positions.h"
 #include "platform/d3d8/ref/triangle_setup.h"
+#include "tests/ref/kernel_levels.h"
 
 namespace reftest {
 namespace {
@@ -45,46 +46,24 @@ bool HoldsSample(std::span<const SampleOffset> pattern, uint32_t keep, const int
     return false;
 }
 
-TEST(ListLooks, EveryKernelListsTheTrianglesThatNeedALook) {
-    struct Pattern {
-        uint32_t samples;
-        bool centreOnly;
-        uint32_t mask;
-    };
-    const Pattern patterns[] = {{1, false, 1},  {2, false, 3},     {4, false, 0xf},     {4, false, 0x5},
-                                {8, false, 0xff}, {16, false, 0xffff}, {16, false, 0x8001}, {16, true, 0xffff},
-                                {4, false, 0}};
-    const FrontEndLevel levels[] = {FrontEndLevel::Sse2, FrontEndLevel::Avx2, FrontEndLevel::Avx512};
-    const Outcode codes[] = {0, 0, 0, 0, 0x080, 0x100, 0x200, 0x400, 0x180, 0x08, 0x01, 0x02, kNotFiniteBit};
+using ListLooksKernel = KernelLevelTest;
+
+// The scalar list holds the triangles that need a look; the level's kernel gives it.
+TEST_P(ListLooksKernel, ListsTheTrianglesThatNeedALook) {
     const D3DCULL culls[] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
-    std::mt19937 rng(11);
-    auto u = [&](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
-    for (const Pattern& p : patterns) {
-        RasterConfig config;
-        config.samples = p.samples;
-        config.centreOnly = p.centreOnly;
-        config.sampleMask = p.mask;
+    KernelInputs in(11);
+    for (const RasterConfig& config : KernelInputs::Patterns()) {
         const SampleBoxTest box(config);
         const TilePattern tilePattern(config);
         static constexpr SampleOffset kCentre[] = {{0, 0}};
         const std::span<const SampleOffset> pattern =
-            p.centreOnly ? std::span<const SampleOffset>(kCentre) : SamplePattern(p.samples);
+            config.centreOnly ? std::span<const SampleOffset>(kCentre) : SamplePattern(config.samples);
         for (int round = 0; round < 300; ++round) {
-            const D3DCULL cull = culls[u(3)];
-            const uint32_t count = u(70);
+            const D3DCULL cull = culls[in.Below(3)];
+            const uint32_t count = in.Below(70);
             FrontEndVertices v;
             v.Reserve(3 * count);
-            for (uint32_t t = 0; t < count; ++t) {
-                // Corners around a point, a few 1/256 apart or spread wide, or flat.
-                const int32_t cx = int32_t(u(4096)) - 2048, cy = int32_t(u(4096)) - 2048;
-                const uint32_t spread = u(4) == 0 ? 600 : 40;
-                for (uint32_t i = 3 * t; i < 3 * t + 3; ++i) {
-                    v.code[i] = codes[u(std::size(codes))];
-                    v.snapX[i] = cx + int32_t(u(spread));
-                    v.snapY[i] = cy + int32_t(u(spread));
-                }
-                if (u(8) == 0) v.snapX[3 * t + 2] = v.snapX[3 * t], v.snapY[3 * t + 2] = v.snapY[3 * t];
-            }
+            in.Triangles(count, &v);
             std::vector<uint32_t> want(count + 1), got(count + 1);
             want.resize(ListLooks(FrontEndLevel::Scalar, v, count, tilePattern, box, cull, want.data()));
             std::vector<uint32_t> expected;
@@ -106,16 +85,15 @@ TEST(ListLooks, EveryKernelListsTheTrianglesThatNeedALook) {
                 }
                 if (clip || closer) expected.push_back(t);
             }
-            ASSERT_EQ(want, expected) << "samples " << p.samples << ", round " << round;
-            for (FrontEndLevel level : levels) {
-                if (!ProcessorOffers(level)) continue;
-                got.assign(count + 1, 0);
-                got.resize(ListLooks(level, v, count, tilePattern, box, cull, got.data()));
-                ASSERT_EQ(got, want) << "level " << int(level) << ", samples " << p.samples << ", round " << round;
-            }
+            ASSERT_EQ(want, expected) << "samples " << config.samples << ", round " << round;
+            got.assign(count + 1, 0);
+            got.resize(ListLooks(GetParam(), v, count, tilePattern, box, cull, got.data()));
+            ASSERT_EQ(got, want) << "samples " << config.samples << ", round " << round;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ListLooksKernel, testing::ValuesIn(kVectorLevels), LevelParamName);
 
 }  // namespace
 }  // namespace reftest

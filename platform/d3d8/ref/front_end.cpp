@@ -52,16 +52,6 @@ FrontEndConstants ConstantsOf(const FrontEndSetup& setup) {
     return c;
 }
 
-bool Offers(FrontEndLevel level) {
-    switch (level) {
-    case FrontEndLevel::Scalar:
-    case FrontEndLevel::Sse2: return true;
-    case FrontEndLevel::Avx2: return __builtin_cpu_supports("avx2");
-    case FrontEndLevel::Avx512: return __builtin_cpu_supports("avx512f");
-    }
-    return false;
-}
-
 }  // namespace
 
 void FrontEndVertices::Reserve(size_t count) {
@@ -73,29 +63,21 @@ void FrontEndVertices::Reserve(size_t count) {
     snapY.resize(count + kSlack);
 }
 
-bool ProcessorOffers(FrontEndLevel level) { return Offers(level); }
-
-FrontEndLevel BestFrontEndLevel() {
-    static const FrontEndLevel best = Offers(FrontEndLevel::Avx512) ? FrontEndLevel::Avx512
-                                      : Offers(FrontEndLevel::Avx2) ? FrontEndLevel::Avx2
-                                                                    : FrontEndLevel::Sse2;
-    return best;
-}
-
 void RunFrontEnd(FrontEndLevel level, const FrontEndSetup& setup, const uint8_t* data, uint32_t stride,
                  uint32_t count, FrontEndVertices* out, size_t at) {
+    RunFrontEndWith(KernelsOf(level), setup, data, stride, count, out, at);
+}
+
+void RunFrontEndWith(const FrontEndKernels* kernels, const FrontEndSetup& setup, const uint8_t* data, uint32_t stride,
+                     uint32_t count, FrontEndVertices* out, size_t at) {
     uint32_t done = 0;
-    if (level != FrontEndLevel::Scalar && count > 0) {
+    if (kernels != nullptr && count > 0) {
         const FrontEndConstants constants = ConstantsOf(setup);
         FrontEndOutput o;
         o.code = out->code.data() + at;
         o.snapX = out->snapX.data() + at;
         o.snapY = out->snapY.data() + at;
-        switch (level) {
-        case FrontEndLevel::Avx512: done = FrontEndAvx512(constants, data, stride, count, o); break;
-        case FrontEndLevel::Avx2: done = FrontEndAvx2(constants, data, stride, count, o); break;
-        default: done = FrontEndSse2(constants, data, stride, count, o); break;
-        }
+        done = kernels->frontEnd(constants, data, stride, count, o);
     }
     RunScalar(setup, data + size_t(done) * stride, stride, count - done, out, at + done);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/d3d8/ref/clipping.h"
+#include "platform/d3d8/ref/front_end_levels.h"
 #include "platform/d3d8/ref/vertex_processing.h"
 
 namespace platform::d3d8::ref {
@@ -32,17 +33,14 @@ struct FrontEndSetup {
     const ClipSetup* clip = nullptr;
 };
 
-// The instruction sets the front end has a version for: the scalar stages one
-// vertex at a time, and vector kernels for SSE2 (every x86-64 processor), AVX2 and
-// AVX-512. BestFrontEndLevel() is the widest the processor offers.
-enum class FrontEndLevel { Scalar, Sse2, Avx2, Avx512 };
-bool ProcessorOffers(FrontEndLevel level);
-FrontEndLevel BestFrontEndLevel();
-
 // Processes the `count` vertices at `data` (`stride` bytes apart) into entries
 // [at, at + count) of `out`, which must have room for them, with the kernel of
-// `level` (which the processor must offer). Every level gives the same values.
+// `level` (which the processor must offer; front_end_levels.h). Every level gives
+// the same values.
 void RunFrontEnd(FrontEndLevel level, const FrontEndSetup& setup, const uint8_t* data, uint32_t stride,
                  uint32_t count, FrontEndVertices* out, size_t at);
+// The same with the given kernels (null: the scalar stages alone).
+void RunFrontEndWith(const FrontEndKernels* kernels, const FrontEndSetup& setup, const uint8_t* data, uint32_t stride,
+                     uint32_t count, FrontEndVertices* out, size_t at);
 
 }  // namespace platform::d3d8::ref

@@ -60,4 +60,11 @@ uint32_t FrontEndAvx2(const FrontEndConstants& constants, const uint8_t* data, u
 uint32_t FrontEndAvx512(const FrontEndConstants& constants, const uint8_t* data, uint32_t stride, uint32_t count,
                         const FrontEndOutput& out);
 
+// The kernels of one instruction set (KernelsOf, front_end_levels.h).
+struct FrontEndKernels {
+    uint32_t (*frontEnd)(const FrontEndConstants& constants, const uint8_t* data, uint32_t stride, uint32_t count,
+                         const FrontEndOutput& out);
+    uint32_t (*listLooks)(const ListLookInput& in, uint32_t* look, uint32_t* looks);
+};
+
 }  // namespace platform::d3d8::ref

@@ -9,11 +9,16 @@ namespace platform::d3d8::ref {
 
 uint32_t ListLooks(FrontEndLevel level, const FrontEndVertices& vertices, uint32_t count, const TilePattern& pattern,
                    const SampleBoxTest& box, D3DCULL cull, uint32_t* look) {
+    return ListLooksWith(KernelsOf(level), vertices, count, pattern, box, cull, look);
+}
+
+uint32_t ListLooksWith(const FrontEndKernels* kernels, const FrontEndVertices& vertices, uint32_t count,
+                       const TilePattern& pattern, const SampleBoxTest& box, D3DCULL cull, uint32_t* look) {
     const Outcode* code = vertices.code.data();
     const int32_t* snapX = vertices.snapX.data();
     const int32_t* snapY = vertices.snapY.data();
     uint32_t looks = 0, t = 0;
-    if (level != FrontEndLevel::Scalar) {
+    if (kernels != nullptr) {
         ListLookInput in{};
         in.code = code;
         in.snapX = snapX;
@@ -28,11 +33,7 @@ uint32_t ListLooks(FrontEndLevel level, const FrontEndVertices& vertices, uint32
             in.oy[s] = int32_t(pattern.oy[s] >> 4);
         }
         in.cull = cull == D3DCULL_CCW ? 1 : cull == D3DCULL_CW ? 2 : 0;
-        switch (level) {
-        case FrontEndLevel::Avx512: t = ListLooksAvx512(in, look, &looks); break;
-        case FrontEndLevel::Avx2: t = ListLooksAvx2(in, look, &looks); break;
-        default: t = ListLooksSse2(in, look, &looks); break;
-        }
+        t = kernels->listLooks(in, look, &looks);
     }
     for (uint32_t i = 3 * t; t < count; ++t, i += 3) {
         const Outcode c0 = code[i], c1 = code[i + 1], c2 = code[i + 2];

@@ -63,5 +63,8 @@ inline bool MayCoverSample(const TilePattern& p, const SampleBoxTest& box, const
 // processor must offer) gives the same list as the scalar code.
 uint32_t ListLooks(FrontEndLevel level, const FrontEndVertices& vertices, uint32_t count, const TilePattern& pattern,
                    const SampleBoxTest& box, D3DCULL cull, uint32_t* look);
+// The same with the given kernels (null: the scalar code alone).
+uint32_t ListLooksWith(const FrontEndKernels* kernels, const FrontEndVertices& vertices, uint32_t count,
+                       const TilePattern& pattern, const SampleBoxTest& box, D3DCULL cull, uint32_t* look);
 
 }  // namespace platform::d3d8::ref
