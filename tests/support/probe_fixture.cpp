@@ -93,7 +93,7 @@ bool ProbeFixture::ChooseSamples(int samples) {
     return offered;
 }
 
-bool ProbeFixture::ChooseDevice(const std::string& type, int samples) {
+bool ProbeFixture::ChooseDevice(const std::string& type, int samples, const std::string& fullscreenMode) {
     const std::string wanted = samples == 0 ? "none" : std::to_string(samples) + " samples";
     bool offered = false;
     display().SetDialogResponder([&](platform::display::HeadlessDisplay& d, HWND dialog) {
@@ -109,7 +109,13 @@ bool ProbeFixture::ChooseDevice(const std::string& type, int samples) {
             }
             return false;
         };
-        offered = pick(IdcDeviceList, type) && pick(IdcMultiSampleList, wanted);
+        offered = pick(IdcDeviceList, type);
+        if (offered && fullscreenMode.empty()) {
+            offered = d.ClickButton(dialog, IdcWindowedRadio);
+        } else if (offered) {
+            offered = d.ClickButton(dialog, IdcFullscreenRadio) && pick(IdcFullscreenModeList, fullscreenMode);
+        }
+        offered = offered && pick(IdcMultiSampleList, wanted);
         d.ClickButton(dialog, offered ? IDOK : IDCANCEL);
     });
     Press(VK_F2);

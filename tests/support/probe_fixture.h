@@ -37,9 +37,10 @@ protected:
     // would ("none" for 0); false when the dialog does not offer it.
     bool ChooseSamples(int samples);
     // Opens "Select Device" with F2 and picks the device type ("HAL", "REF") of the
-    // current adapter, then the multisample type; false (and Cancel) when either is
-    // not offered.
-    bool ChooseDevice(const std::string& type, int samples);
+    // current adapter, the window or the fullscreen mode (`fullscreenMode` as the
+    // mode list names it, "640 x 480 x 16"; empty for the window), then the
+    // multisample type; false (and Cancel) when any of them is not offered.
+    bool ChooseDevice(const std::string& type, int samples, const std::string& fullscreenMode = "");
     std::vector<std::string> MessageBoxTexts() const;
 
     platform::display::HeadlessDisplay& display() { return *display_; }
