@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/d3d8/core/pixel_formats.h"
+
 namespace platform::d3d8::gl {
 namespace {
 
@@ -31,35 +33,13 @@ bool IsStoredTextureFormat(D3DFORMAT format) {
 }
 
 void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* out) {
+    const uint32_t bytes = BytesPerPixel(format);
     for (uint32_t x = 0; x < width; ++x, out += 4) {
-        switch (format) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8: {
-            const uint8_t* p = row + 4 * x;
-            out[0] = p[2];
-            out[1] = p[1];
-            out[2] = p[0];
-            out[3] = format == D3DFMT_A8R8G8B8 ? p[3] : 255;
-            break;
-        }
-        case D3DFMT_R5G6B5: {
-            const uint32_t v = Read16(row + 2 * x);
-            out[0] = ExpandChannel(v >> 11, 5);
-            out[1] = ExpandChannel((v >> 5) & 63, 6);
-            out[2] = ExpandChannel(v & 31, 5);
-            out[3] = 255;
-            break;
-        }
-        case D3DFMT_A4R4G4B4: {
-            const uint32_t v = Read16(row + 2 * x);
-            out[0] = ExpandChannel((v >> 8) & 15, 4);
-            out[1] = ExpandChannel((v >> 4) & 15, 4);
-            out[2] = ExpandChannel(v & 15, 4);
-            out[3] = ExpandChannel(v >> 12, 4);
-            break;
-        }
-        default: out[0] = out[1] = out[2] = 0, out[3] = 255; break;
-        }
+        const Colour c = bytes ? DecodeTexel(format, row + size_t(x) * bytes) : Colour{0, 0, 0, 255};
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+        out[3] = c.a;
     }
 }
 

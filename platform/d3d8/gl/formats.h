@@ -2,8 +2,8 @@
 // closest colour-renderable format (formats without alpha keep their alpha at one, so
 // destination alpha reads as opaque); read back, each channel is widened to 8 bits by
 // bit replication, as the reference device does. Textures are decoded to 8-bit
-// channels the same way and stored as RGBA8, so the driver samples exactly the texel
-// values the reference device samples.
+// channels by the core's table (core/pixel_formats.h) and stored as RGBA8, so the
+// driver samples exactly the texel values the reference device samples.
 #pragma once
 
 #include <cstdint>
