@@ -27,6 +27,11 @@
 // object itself stays at its address, an inert shell, until the device is destroyed:
 // see core/resources.h.)
 //
+// A backend call whose allocation fails may let std::bad_alloc out, having left no
+// half-done work that a later call would use: the core answers the call with
+// D3DERR_OUTOFVIDEOMEMORY (CreateTarget) or E_OUTOFMEMORY, and a device whose
+// drawing failed is lost until a Reset makes the target anew (core/out_of_memory.h).
+//
 // Backends are not thread-safe; the core calls them from the thread that uses the device.
 #pragma once
 
