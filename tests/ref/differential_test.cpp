@@ -10,7 +10,6 @@
 // run more or other scenes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,12 +24,6 @@ namespace {
 using namespace platform::d3d8::ref;
 using tessary::testing::RandomScene;
 using tessary::testing::SceneTarget;
-
-uint32_t EnvOr(const char* name, uint32_t fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') return fallback;
-    return uint32_t(std::strtoul(text, nullptr, 10));
-}
 
 // Puts the drawing settings back however a test ends.
 class SettingsGuard {
@@ -101,8 +94,8 @@ std::string FirstDifference(const Result& a, const Result& b, const SceneTarget&
 
 TEST_F(FastPathDifferential, RandomScenesLeaveTheScalarPathsSamples) {
     SettingsGuard guard;
-    const uint32_t scenes = EnvOr("TESSARY_DIFFERENTIAL_SCENES", 160);
-    const uint32_t first = EnvOr("TESSARY_DIFFERENTIAL_SEED", 1);
+    const uint32_t scenes = tessary::testing::EnvironmentCount("TESSARY_DIFFERENTIAL_SCENES", 160);
+    const uint32_t first = tessary::testing::EnvironmentCount("TESSARY_DIFFERENTIAL_SEED", 1);
     const uint32_t all = std::max(1u, std::thread::hardware_concurrency());
     for (uint32_t seed = first; seed < first + scenes; ++seed) {
         const SceneTarget target = RandomScene(seed).Target();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <span>
@@ -75,7 +76,13 @@ void SetIdentity(Matrix m) {
 
 }  // namespace
 
-RandomScene::RandomScene(uint32_t seed, const SceneChoices& choices) : rng_(seed) {
+uint32_t EnvironmentCount(const char* name, uint32_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    return uint32_t(std::strtoul(text, nullptr, 10));
+}
+
+RandomScene::RandomScene(uint32_t seed, const SceneChoices& choices) : rng_(seed), texCoordReach_(choices.texCoordReach), oneFilter_(choices.oneFilter) {
     target_.width = 1 + U(100);
     target_.height = 1 + U(80);
     if (U(4) == 0) {
@@ -88,14 +95,16 @@ RandomScene::RandomScene(uint32_t seed, const SceneChoices& choices) : rng_(seed
 }
 
 
-void RandomScene::Play(IDirect3DDevice8* device, uint32_t drawLimit) {
+void RandomScene::Play(IDirect3DDevice8* device, uint32_t drawLimit, const SceneNudge& nudge) {
     d_ = device;
+    nudge_ = nudge;
     // Sometimes every vertex has one v: along a row the texels then stay in one row.
     oneV_ = U(4) == 0;
     vForAll_ = U(2) ? float(int32_t(U(257)) - 64) / 64 : float(Real(-2, 3));
     MakeTextures();
     ASSERT_EQ(d_->CreateVertexBuffer(kBufferBytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer_), D3D_OK);
-    d_->Clear(0, nullptr, D3DCLEAR_TARGET, Bits(), 1, 0);
+    const D3DCOLOR clear = Bits();
+    d_->Clear(0, nullptr, D3DCLEAR_TARGET, nudge_.countBlends ? 0 : clear, 1, 0);
     ASSERT_EQ(d_->BeginScene(), D3D_OK);
     const uint32_t draws = 1 + U(12);
     for (uint32_t i = 0; i < draws && facts_.draws < drawLimit; ++i) {
@@ -150,6 +159,23 @@ void RandomScene::FillTexture(IDirect3DTexture8* t) {
     t->UnlockRect(0);
 }
 
+// The nudge's own move of coordinate `k` of the draw's vertices: +-jitter pixels,
+// the sign from a hash of the coordinate, the draw and the nudge's seed, so that
+// neighbouring vertices move apart.
+double RandomScene::Jitter(uint32_t k) const {
+    if (nudge_.jitter == 0) return 0;
+    uint32_t h = k * 0x9e3779b1u ^ facts_.draws * 0x85ebca77u ^ nudge_.seed * 0xc2b2ae3du;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return (h & 1) ? nudge_.jitter : -nudge_.jitter;
+}
+
+DWORD RandomScene::AlphaRef(DWORD value) const {
+    if (nudge_.alphaRef == 0) return value;
+    return DWORD(std::clamp(int32_t(value & 0xff) + nudge_.alphaRef, 0, 255));
+}
+
 void RandomScene::ClearRects() {
     D3DRECT rects[2];
     const DWORD n = 1 + U(2);
@@ -157,7 +183,8 @@ void RandomScene::ClearRects() {
         const LONG x0 = LONG(U(target_.width + 4)) - 2, y0 = LONG(U(target_.height + 4)) - 2;
         rects[i] = {x0, y0, x0 + LONG(U(target_.width + 1)), y0 + LONG(U(target_.height + 1))};
     }
-    d_->Clear(n, rects, D3DCLEAR_TARGET, Bits(), 1, 0);
+    const D3DCOLOR colour = Bits();
+    d_->Clear(n, rects, D3DCLEAR_TARGET, nudge_.countBlends ? 0 : colour, 1, 0);
 }
 
 void RandomScene::Viewport() {
@@ -173,6 +200,7 @@ void RandomScene::Viewport() {
         vp.MaxZ = float(Real(0.5, 1));
     }
     d_->SetViewport(&vp);
+    viewport_ = vp;
 }
 
 DWORD RandomScene::StageArg() {
@@ -195,7 +223,7 @@ void RandomScene::RandomStates() {
     d_->SetRenderState(D3DRS_DITHERENABLE, U(2));
     d_->SetRenderState(D3DRS_ALPHATESTENABLE, U(3) == 0);
     d_->SetRenderState(D3DRS_ALPHAFUNC, 1 + U(8));
-    d_->SetRenderState(D3DRS_ALPHAREF, U(4) == 0 ? Bits() : U(256));
+    d_->SetRenderState(D3DRS_ALPHAREF, AlphaRef(U(4) == 0 ? Bits() : U(256)));
     d_->SetRenderState(D3DRS_TEXTUREFACTOR, Bits());
     const uint32_t stages = 1 + U(3);
     for (DWORD i = 0; i < kStages; ++i) {
@@ -210,8 +238,9 @@ void RandomScene::RandomStates() {
         d_->SetTextureStageState(i, D3DTSS_ALPHAARG1, StageArg());
         d_->SetTextureStageState(i, D3DTSS_ALPHAARG2, StageArg());
         d_->SetTextureStageState(i, D3DTSS_RESULTARG, U(4) == 0 ? D3DTA_TEMP : D3DTA_CURRENT);
-        d_->SetTextureStageState(i, D3DTSS_MINFILTER, 1 + U(3));
-        d_->SetTextureStageState(i, D3DTSS_MAGFILTER, 1 + U(3));
+        const DWORD minFilter = 1 + U(3), magFilter = 1 + U(3);
+        d_->SetTextureStageState(i, D3DTSS_MINFILTER, minFilter);
+        d_->SetTextureStageState(i, D3DTSS_MAGFILTER, oneFilter_ ? minFilter : magFilter);
         d_->SetTextureStageState(i, D3DTSS_ADDRESSU, 1 + U(4));
         d_->SetTextureStageState(i, D3DTSS_ADDRESSV, 1 + U(4));
         d_->SetTextureStageState(i, D3DTSS_BORDERCOLOR, Bits());
@@ -257,7 +286,7 @@ void RandomScene::SystemStates() {
         rs(D3DRS_SRCBLEND, inverted ? D3DBLEND_ZERO : D3DBLEND_ONE);
         rs(D3DRS_DESTBLEND, inverted ? D3DBLEND_INVSRCCOLOR : D3DBLEND_ONE);
         rs(D3DRS_ALPHATESTENABLE, TRUE);
-        rs(D3DRS_ALPHAREF, 0x80);
+        rs(D3DRS_ALPHAREF, AlphaRef(0x80));
         rs(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
         ts(D3DTSS_COLOROP, D3DTOP_MODULATE);
         ts(D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -282,7 +311,7 @@ void RandomScene::SystemStates() {
         rs(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         rs(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         rs(D3DRS_ALPHATESTENABLE, TRUE);
-        rs(D3DRS_ALPHAREF, 8);
+        rs(D3DRS_ALPHAREF, AlphaRef(8));
         rs(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
         ts(D3DTSS_COLOROP, D3DTOP_MODULATE);
         ts(D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -290,8 +319,9 @@ void RandomScene::SystemStates() {
         ts(D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         ts(D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
         ts(D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        ts(D3DTSS_MINFILTER, U(2) ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-        ts(D3DTSS_MAGFILTER, U(2) ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        const DWORD minFilter = U(2) ? D3DTEXF_LINEAR : D3DTEXF_POINT, magFilter = U(2) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        ts(D3DTSS_MINFILTER, minFilter);
+        ts(D3DTSS_MAGFILTER, oneFilter_ ? minFilter : magFilter);
         break;
     }
 }
@@ -422,11 +452,13 @@ void RandomScene::Vertex(const Layout& layout, double x, double y, double z, uin
         at += 4;
     }
     for (uint32_t k = 0; k < layout.texSets; ++k) {
-        float uv[2] = {float(U(4) == 0 ? Real(-1e6, 1e6) : Real(-2, 3)), float(Real(-2, 3))};
+        const double reach = texCoordReach_;
+        float uv[2] = {float(U(4) == 0 ? Real(-reach, reach) : Real(-2, 3)), float(Real(-2, 3))};
         // Often on a lattice of 1/64: with corners on pixel centres and edges, pixel
         // centres then land exactly on texel edges.
         if (U(3) == 0) uv[0] = float(int32_t(U(257)) - 64) / 64, uv[1] = float(int32_t(U(257)) - 64) / 64;
         if (oneV_) uv[1] = vForAll_;
+        uv[0] += float(nudge_.u), uv[1] += float(nudge_.v);
         std::memcpy(out + at, uv, 8);
         at += 8;
     }
@@ -547,7 +579,11 @@ void RandomScene::NoteDraw(const Layout& layout, D3DPRIMITIVETYPE type, uint32_t
             d_->GetTransform(t, &m);
             text << "\n  transform " << t << ":";
             for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) text << " " << m.m[r][c];
+                for (int c = 0; c < 4; ++c) {
+                    char number[32];
+                    std::snprintf(number, sizeof number, " %.9g", double(m.m[r][c]));
+                    text << number;
+                }
         }
     }
     const uint32_t shown = std::min<uint32_t>(12, uint32_t(data_.size() / layout.stride));
@@ -572,6 +608,38 @@ void RandomScene::NoteDraw(const Layout& layout, D3DPRIMITIVETYPE type, uint32_t
         }
     }
     lastDraw_ = text.str();
+}
+
+// Turns the draw about to be made into one that counts its blends: where it might
+// blend it adds one level to the target (the alpha test and the sample mask set
+// aside, so that it never counts fewer); where it writes without blending it sets
+// the target to 0 (with its own alpha test and mask, so that it never clears more
+// than it writes; a draw that keeps a colour channel clears nothing).
+void RandomScene::CountBlends() {
+    DWORD blend = 0, mask = 0;
+    d_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    d_->GetRenderState(D3DRS_COLORWRITEENABLE, &mask);
+    d_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d_->SetRenderState(D3DRS_BLENDOP, 1);  // add
+    d_->SetRenderState(D3DRS_DITHERENABLE, FALSE);
+    if (!blend) {
+        d_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+        d_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        d_->SetRenderState(D3DRS_COLORWRITEENABLE, (mask & 0x7) == 0x7 ? 0xf : 0);
+        return;
+    }
+    d_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    d_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    d_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff010101u);
+    d_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    d_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    d_->SetRenderState(D3DRS_MULTISAMPLEMASK, 0xffffffffu);
+    d_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    d_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    d_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    d_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
+    d_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
 }
 
 void RandomScene::DrawSomething() {
@@ -611,6 +679,13 @@ void RandomScene::DrawSomething() {
             if (type != D3DPT_TRIANGLEFAN) x = vx, y = vy;
         }
         double z = U(2) ? 0.0 : Real(0, 1);
+        vx += nudge_.x + Jitter(2 * i), vy += nudge_.y + Jitter(2 * i + 1);
+        if (!layout.screen) {
+            // Transformed positions are in the projection's pixels, which the viewport
+            // scales: the jitter is meant in the target's pixels.
+            vx += Jitter(2 * i) * (double(target_.width) / viewport_.Width - 1);
+            vy += Jitter(2 * i + 1) * (double(target_.height) / viewport_.Height - 1);
+        }
         if (!layout.screen) {
             if (transformedPerspective_) {
                 // Clip space from the pixel position: in front of, behind and across the eye plane.
@@ -621,11 +696,12 @@ void RandomScene::DrawSomething() {
                 z = U(8) == 0 ? Real(-0.5, 1.5) : Real(0, 1);
             }
         }
-        Vertex(layout, vx, vy, z, data_.data() + size_t(i) * layout.stride);
+        Vertex(layout, vx, vy, z + nudge_.z, data_.data() + size_t(i) * layout.stride);
     }
 
     ASSERT_EQ(d_->SetVertexShader(layout.fvf), D3D_OK);
     NoteDraw(layout, type, prims);
+    if (nudge_.countBlends) CountBlends();
     if (U(3) == 0) {
         // Through the vertex buffer, rewritten for every draw that uses it.
         BYTE* bytes = nullptr;

@@ -39,6 +39,28 @@ struct SceneChoices {
     std::vector<D3DMULTISAMPLE_TYPE> sampleTypes = {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES,
                                                     D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_8_SAMPLES,
                                                     D3DMULTISAMPLE_16_SAMPLES};
+    // How far from 0 the far-flung texture coordinates of a quarter of the vertices reach.
+    double texCoordReach = 1e6;
+    // Every stage magnifies with the filter it minifies with, so that which of the
+    // two a pixel takes does not change its value.
+    bool oneFilter = false;
+};
+
+// A change of a scene too small to change anything but a tie: every position moved
+// by (x, y) pixels and its depth by z, and each of its two coordinates by +-jitter
+// pixels more (the sign chosen per vertex and coordinate from `seed`); every texture
+// coordinate by (u, v); every alpha reference by alphaRef levels. The scene's random
+// choices stay the same.
+struct SceneNudge {
+    double x = 0, y = 0, z = 0;
+    double u = 0, v = 0;
+    int32_t alphaRef = 0;
+    double jitter = 0;
+    uint32_t seed = 0;
+    // Instead of its colours the scene draws how many blends reach each pixel since
+    // it was last written unblended or cleared, one level of green (and red and
+    // blue) each; played onto an 8-bit target.
+    bool countBlends = false;
 };
 
 // What a played scene did that a comparison between devices may need to know.
@@ -47,6 +69,10 @@ struct SceneFacts {
     uint32_t blendedDraws = 0;   // draws with alpha blending on
     uint32_t filteredDraws = 0;  // draws with a stage that reads a texture through a linear or anisotropic filter
 };
+
+// The number in environment variable `name` (how many scenes, which seed first), or
+// `fallback` when it is unset or empty.
+uint32_t EnvironmentCount(const char* name, uint32_t fallback);
 
 class RandomScene {
 public:
@@ -58,7 +84,7 @@ public:
     // Plays the scene's calls onto `device`, whose back buffer is Target(), up to its
     // first `drawLimit` draws; fails the current test on a call that should have
     // succeeded.
-    void Play(IDirect3DDevice8* device, uint32_t drawLimit = UINT32_MAX);
+    void Play(IDirect3DDevice8* device, uint32_t drawLimit = UINT32_MAX, const SceneNudge& nudge = SceneNudge{});
     // The states, transforms and first vertices of the last draw played, as text.
     const std::string& LastDraw() const { return lastDraw_; }
 
@@ -76,6 +102,8 @@ private:
 
     void MakeTextures();
     void FillTexture(IDirect3DTexture8* texture);
+    double Jitter(uint32_t k) const;
+    DWORD AlphaRef(DWORD value) const;
     void ClearRects();
     void Viewport();
     DWORD StageArg();
@@ -90,11 +118,16 @@ private:
     void RandomPlacement(double scale, double reach, double out[4][4]);
     void Transforms();
     void NoteDraw(const Layout& layout, D3DPRIMITIVETYPE type, uint32_t primitives);
+    void CountBlends();
     void DrawSomething();
 
     std::mt19937 rng_;
+    double texCoordReach_ = 0;
+    bool oneFilter_ = false;
     SceneTarget target_{};
     SceneFacts facts_{};
+    SceneNudge nudge_{};
+    D3DVIEWPORT8 viewport_{};
     IDirect3DDevice8* d_ = nullptr;
     std::vector<IDirect3DTexture8*> textures_;
     bool oneV_ = false;
