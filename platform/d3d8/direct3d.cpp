@@ -1,9 +1,11 @@
-// The Direct3D object: one adapter per monitor of the current display, in monitor
-// order, each with the reference device and, while the system's OpenGL driver is
-// usable, the hardware device on it. SW is reported as not available, and so is HAL
-// without a usable driver.
+// The Direct3D object: one adapter per rendering device and API on each monitor of
+// the current display (adapters.h), each with the reference device and the hardware
+// device on its rendering device. SW is reported as not available, and so is HAL on
+// an adapter without a rendering device.
 #include <cstdio>
 
+#include "platform/d3d8/adapter_window_services.h"
+#include "platform/d3d8/adapters.h"
 #include "platform/d3d8/core/out_of_memory.h"
 #include "platform/d3d8/core/window_services.h"
 #include "platform/d3d8/d3d8.h"
@@ -13,35 +15,56 @@
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/ref/ref_device.h"
+#include "platform/d3d8/ref/window_services.h"
+#include "platform/d3d8/vk/hal_device.h"
 #include "platform/display/display.h"
 
 namespace platform::d3d8 {
 namespace {
 
-constexpr char kDriverName[] = "tessary-ref";
-
 bool IsKnownType(D3DDEVTYPE type) {
     return type == D3DDEVTYPE_HAL || type == D3DDEVTYPE_REF || type == D3DDEVTYPE_SW;
 }
 
-// What a kind of device answers about itself.
+// What the device of a type on an adapter answers about itself.
 struct DeviceAnswers {
-    void (*caps)(UINT adapter, D3DCAPS8* caps);
-    bool (*backBuffer)(D3DFORMAT format);
-    bool (*multiSample)(D3DFORMAT format, D3DMULTISAMPLE_TYPE type);
+    DeviceApi api = DeviceApi::None;  // None: the reference device
+    uint32_t device = 0;
+
+    void Caps(UINT adapter, D3DCAPS8* caps) const {
+        switch (api) {
+        case DeviceApi::Vulkan: vk::GetCaps(device, adapter, caps); break;
+        case DeviceApi::OpenGL: gl::GetCaps(adapter, caps); break;
+        case DeviceApi::None: ref::GetCaps(adapter, caps); break;
+        }
+    }
+    bool BackBuffer(D3DFORMAT format) const {
+        switch (api) {
+        case DeviceApi::Vulkan: return vk::IsBackBufferFormat(device, format);
+        case DeviceApi::OpenGL: return gl::IsBackBufferFormat(format);
+        case DeviceApi::None: break;
+        }
+        return ref::IsBackBufferFormat(format);
+    }
+    bool MultiSample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) const {
+        switch (api) {
+        case DeviceApi::Vulkan: return vk::IsMultiSampleType(device, format, type);
+        case DeviceApi::OpenGL: return gl::IsMultiSampleType(format, type);
+        case DeviceApi::None: break;
+        }
+        return ref::IsBackBufferFormat(format) && ref::IsMultiSampleType(type);
+    }
 };
 
-bool ReferenceMultiSample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
-    return ref::IsBackBufferFormat(format) && ref::IsMultiSampleType(type);
-}
-
-// The answers of the device of `type`, or null when there is no such device here.
-const DeviceAnswers* AnswersFor(D3DDEVTYPE type) {
-    static constexpr DeviceAnswers reference{ref::GetCaps, ref::IsBackBufferFormat, ReferenceMultiSample};
-    static constexpr DeviceAnswers hardware{gl::GetCaps, gl::IsBackBufferFormat, gl::IsMultiSampleType};
-    if (type == D3DDEVTYPE_REF) return &reference;
-    if (type == D3DDEVTYPE_HAL && gl::Usable()) return &hardware;
-    return nullptr;
+// The answers of the device of `type` on the adapter at `place`; false when there is
+// no such device there.
+bool AnswersFor(const AdapterPlace& place, D3DDEVTYPE type, DeviceAnswers* answers) {
+    *answers = DeviceAnswers{};
+    if (type == D3DDEVTYPE_REF) return true;
+    if (type != D3DDEVTYPE_HAL || place.api == DeviceApi::None) return false;
+    answers->api = place.api;
+    answers->device = place.device;
+    return true;
 }
 
 class Direct3D final : public IDirect3D8 {
@@ -53,25 +76,15 @@ public:
         return left;
     }
 
-    UINT GetAdapterCount() override { return display::Current().MonitorCount(); }
+    UINT GetAdapterCount() override { return AdapterCount(); }
 
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) override {
         if (!identifier || (flags & ~D3DENUM_NO_WHQL_LEVEL) != 0) return D3DERR_INVALIDCALL;
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor)) return D3DERR_INVALIDCALL;
-        *identifier = D3DADAPTER_IDENTIFIER8{};
-        std::snprintf(identifier->Driver, sizeof identifier->Driver, "%s", kDriverName);
-        // With a usable driver the adapter is the driver's device, and it says which.
-        if (const gl::DriverFacts* driver = gl::Driver()) {
-            std::snprintf(identifier->Description, sizeof identifier->Description, "%s", driver->renderer.c_str());
-        } else {
-            std::snprintf(identifier->Description, sizeof identifier->Description, "Tessary adapter %u: %s", adapter,
-                          monitor.name.c_str());
-        }
-        identifier->DriverVersion.u.HighPart = 0x00000001;  // product 0, version 1
-        identifier->DriverVersion.u.LowPart = 0;
-        // A stable identity per adapter ordinal, so two adapters never look alike.
-        identifier->DeviceIdentifier.Data1 = 0x7e55a000u + adapter;
+        AdapterPlace place;
+        PlaceOf(adapter, &place);
+        DescribeAdapter(adapter, place, monitor.name, identifier);
         return D3D_OK;
     }
 
@@ -91,7 +104,8 @@ public:
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override {
         display::Monitor monitor;
         if (!displayMode || !Monitor(adapter, &monitor)) return D3DERR_INVALIDCALL;
-        if (!FullscreenDisplayMode(adapter, displayMode)) *displayMode = ToDisplayMode(monitor.desktop);
+        // A fullscreen device holds its adapter's monitor, for every adapter on it.
+        if (!FullscreenDisplayMode(Place(adapter).monitor, displayMode)) *displayMode = ToDisplayMode(monitor.desktop);
         return D3D_OK;
     }
 
@@ -99,9 +113,9 @@ public:
                             BOOL windowed) override {
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        const DeviceAnswers* answers = AnswersFor(type);
-        if (!answers) return D3DERR_NOTAVAILABLE;
-        if (!answers->backBuffer(displayFormat) || !answers->backBuffer(backBufferFormat) ||
+        DeviceAnswers answers;
+        if (!AnswersFor(Place(adapter), type, &answers)) return D3DERR_NOTAVAILABLE;
+        if (!answers.BackBuffer(displayFormat) || !answers.BackBuffer(backBufferFormat) ||
             !BackBufferPairsWith(displayFormat, backBufferFormat))
             return D3DERR_NOTAVAILABLE;
         if (windowed) return displayFormat == monitor.desktop.format ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -114,8 +128,9 @@ public:
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override {
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        const DeviceAnswers* answers = AnswersFor(type);
-        if (!answers || !answers->backBuffer(adapterFormat)) return D3DERR_NOTAVAILABLE;
+        DeviceAnswers answers;
+        if (!AnswersFor(Place(adapter), type, &answers) || !answers.BackBuffer(adapterFormat))
+            return D3DERR_NOTAVAILABLE;
         // The hardware device stores the reference device's texture formats.
         return CheckReferenceResourceFormat(usage, resourceType, checkFormat);
     }
@@ -124,9 +139,9 @@ public:
                                        D3DMULTISAMPLE_TYPE multiSampleType) override {
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        const DeviceAnswers* answers = AnswersFor(type);
-        if (!answers) return D3DERR_NOTAVAILABLE;
-        return answers->backBuffer(surfaceFormat) && answers->multiSample(surfaceFormat, multiSampleType)
+        DeviceAnswers answers;
+        if (!AnswersFor(Place(adapter), type, &answers)) return D3DERR_NOTAVAILABLE;
+        return answers.BackBuffer(surfaceFormat) && answers.MultiSample(surfaceFormat, multiSampleType)
                    ? D3D_OK
                    : D3DERR_NOTAVAILABLE;
     }
@@ -136,9 +151,9 @@ public:
         *caps = D3DCAPS8{};
         display::Monitor monitor;
         if (!Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        const DeviceAnswers* answers = AnswersFor(type);
-        if (!answers) return D3DERR_NOTAVAILABLE;
-        answers->caps(adapter, caps);
+        DeviceAnswers answers;
+        if (!AnswersFor(Place(adapter), type, &answers)) return D3DERR_NOTAVAILABLE;
+        answers.Caps(adapter, caps);
         caps->DeviceType = type;
         caps->AdapterOrdinal = adapter;
         return D3D_OK;
@@ -150,14 +165,21 @@ public:
         *device = nullptr;
         display::Monitor monitor;
         if (!params || !Monitor(adapter, &monitor) || !IsKnownType(type)) return D3DERR_INVALIDCALL;
-        if (!AnswersFor(type)) return D3DERR_NOTAVAILABLE;
+        DeviceAnswers answers;
+        if (!AnswersFor(Place(adapter), type, &answers)) return D3DERR_NOTAVAILABLE;
         if (HRESULT hr = ValidateDeviceCreation(*this, adapter, type, behaviorFlags, *params); FAILED(hr)) return hr;
         HRESULT hr = D3D_OK;
         if (RanOutOfMemory([&] {
-                hr = type == D3DDEVTYPE_HAL ? gl::CreateDevice(this, adapter, focusWindow, behaviorFlags, params,
-                                                               DefaultWindowServices(), device)
-                                            : ref::CreateDevice(this, adapter, focusWindow, behaviorFlags, params,
-                                                                device);
+                if (answers.api == DeviceApi::Vulkan) {
+                    hr = vk::CreateDevice(answers.device, this, adapter, focusWindow, behaviorFlags, params,
+                                          AdapterWindowServices(), device);
+                } else if (answers.api == DeviceApi::OpenGL) {
+                    hr = gl::CreateDevice(this, adapter, focusWindow, behaviorFlags, params, AdapterWindowServices(),
+                                          device);
+                } else {
+                    hr = ref::CreateDeviceWithServices(this, adapter, focusWindow, behaviorFlags, params,
+                                                       AdapterWindowServices(), device);
+                }
             }))
             return E_OUTOFMEMORY;
         return hr;
@@ -166,12 +188,19 @@ public:
 private:
     ~Direct3D() override = default;
 
-    // The monitor behind `adapter`; false for an ordinal past the last monitor.
+    // The monitor behind `adapter`; false for an ordinal past the last adapter.
     static bool Monitor(UINT adapter, display::Monitor* monitor) {
-        display::Display& shown = display::Current();
-        if (adapter >= shown.MonitorCount()) return false;
-        *monitor = shown.GetMonitor(adapter);
+        AdapterPlace place;
+        if (!PlaceOf(adapter, &place)) return false;
+        *monitor = display::Current().GetMonitor(place.monitor);
         return true;
+    }
+
+    // Where `adapter` is; callers have checked it exists.
+    static AdapterPlace Place(UINT adapter) {
+        AdapterPlace place;
+        PlaceOf(adapter, &place);
+        return place;
     }
 
     static D3DDISPLAYMODE ToDisplayMode(const display::DisplayMode& mode) {

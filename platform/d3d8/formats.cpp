@@ -1,5 +1,7 @@
 #include "platform/d3d8/formats.h"
 
+#include "platform/d3d8/core/pixel_formats.h"
+
 namespace platform::d3d8 {
 
 bool BackBufferPairsWith(D3DFORMAT display, D3DFORMAT backBuffer) {
@@ -17,6 +19,17 @@ uint32_t BytesPerPixel(D3DFORMAT format) {
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A4R4G4B4: return 2;
     default: return 0;
+    }
+}
+
+void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* out) {
+    const uint32_t bytes = BytesPerPixel(format);
+    for (uint32_t x = 0; x < width; ++x, out += 4) {
+        const Colour c = bytes ? DecodeTexel(format, row + size_t(x) * bytes) : Colour{0, 0, 0, 255};
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+        out[3] = c.a;
     }
 }
 

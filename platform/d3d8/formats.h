@@ -32,4 +32,10 @@ inline uint8_t ExpandChannel(uint32_t value, uint32_t bits) {
     }
 }
 
+// Decodes `width` texels of a texture format at `row` into R8G8B8A8 bytes at `out`
+// (4 * width bytes) with the reference device's texel table (core/pixel_formats.h);
+// alpha 255 for formats without alpha. The GPU devices store their
+// texture copies so, and their drivers then sample the reference device's texel values.
+void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* out);
+
 }  // namespace platform::d3d8

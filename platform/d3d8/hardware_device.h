@@ -7,8 +7,9 @@
 namespace platform::d3d8 {
 
 // Why the Direct3D object (CreateDirect3D) offers no hardware device on its adapters:
-// the OpenGL driver is switched off, or what failed when it was opened. Empty while
-// it offers one. The first call opens the driver, as the Direct3D object does.
+// for Vulkan and then for OpenGL, the driver is switched off, or what failed when it
+// was opened. Empty while it offers one. The first call opens the drivers, as the
+// Direct3D object does.
 std::string HardwareDeviceUnavailableReason();
 
 }  // namespace platform::d3d8

@@ -61,10 +61,12 @@ protected:
     void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
     // Runs the program in the test's directory, as on a machine without a usable
-    // OpenGL driver unless `driver` is true; standard output goes to `stdoutTo`
-    // when it is given (then `out` stays empty).
+    // OpenGL or Vulkan driver unless `driver` is true (Vulkan then runs under the
+    // validation layer, whose messages go to standard error); standard output goes
+    // to `stdoutTo` when it is given (then `out` stays empty).
     RunResult Capture(const std::vector<std::string>& args, bool driver = false, const std::string& stdoutTo = "") {
-        std::string command = "cd " + Quote(dir) + " && " + (driver ? "" : "TESSARY_GL=off ") +
+        std::string command = "cd " + Quote(dir) + " && " +
+                              (driver ? "TESSARY_VK_VALIDATION=1 " : "TESSARY_GL=off TESSARY_VK=off ") +
                               Quote(TESSARY_CAPTURE_PROGRAM);
         for (const std::string& arg : args) command.append(" ").append(Quote(arg));
         command.append(" >").append(Quote(stdoutTo.empty() ? dir + "/.out" : stdoutTo));
@@ -88,8 +90,8 @@ TEST_F(CaptureProgram, WritesTheDefaultPicture) {
     // The reference-device warning of start-up is a notice, not an error; why the
     // hardware device is missing is said once.
     EXPECT_THAT(run.err, HasSubstr("tessary-capture: notice: No hardware-accelerated Direct3D devices were found."));
-    EXPECT_THAT(run.err, HasSubstr("tessary-capture: the hardware device (HAL) is not offered: the OpenGL driver is "
-                                   "switched off by TESSARY_GL\n"));
+    EXPECT_THAT(run.err, HasSubstr("tessary-capture: the hardware device (HAL) is not offered: Vulkan is switched "
+                                   "off by TESSARY_VK; the OpenGL driver is switched off by TESSARY_GL\n"));
     EXPECT_THAT(run.out, HasSubstr("tessary.png"));
     platform::display::Image image;
     ASSERT_TRUE(ReadRgbPng(dir + "/tessary.png", &image));
@@ -115,7 +117,8 @@ TEST_F(CaptureProgram, HelpAndListing) {
     run = Capture({"--list-devices"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("adapter 0: "));
-    EXPECT_THAT(run.out, HasSubstr("  no device HAL: the OpenGL driver is switched off by TESSARY_GL\n"));
+    EXPECT_THAT(run.out, HasSubstr("  no device HAL: Vulkan is switched off by TESSARY_VK; the OpenGL driver is "
+                                   "switched off by TESSARY_GL\n"));
     EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp), the start device\n"));
     EXPECT_THAT(run.out, HasSubstr("    fullscreen modes:\n      640 x 400 x 16\n      640 x 480 x 16\n"));
     EXPECT_THAT(run.out,
@@ -123,14 +126,15 @@ TEST_F(CaptureProgram, HelpAndListing) {
     EXPECT_THAT(DirectoryEntries(dir), IsEmpty());
 }
 
-// With a usable OpenGL driver the program starts on the hardware device like a user,
-// lists both devices, and --device picks either.
+// With a usable driver the program starts on the first adapter's hardware device
+// like a user, lists the OpenGL adapter by renderer and API, and --device picks
+// either device.
 TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
     const platform::d3d8::gl::DriverFacts* driver = platform::d3d8::gl::Driver();
     if (!driver) GTEST_SKIP() << "no usable OpenGL driver: " << platform::d3d8::gl::DriverUnavailableReason();
     RunResult run = Capture({"--list-devices"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("adapter 0: " + driver->renderer));
+    EXPECT_THAT(run.out, HasSubstr(": " + driver->renderer + ", OpenGL "));
     EXPECT_THAT(run.out, HasSubstr("  device HAL (hw vp), the start device\n"));
     EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp)\n"));
     EXPECT_THAT(run.out, Not(HasSubstr("no device HAL")));
@@ -142,6 +146,7 @@ TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.err, Not(HasSubstr("notice")));
     EXPECT_THAT(run.err, Not(HasSubstr("not offered")));
+    EXPECT_THAT(run.err, Not(HasSubstr("Vulkan "))) << "the validation layer reported on the start device";
     run = Capture({"--device", "REF", "--samples", "16", "--out", "ref.png"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("hal.png", "ref.png"));
@@ -177,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "multisample type '3 samples' is not offered for this device and mode; the types are none, 2 "
                   "samples, 4 samples, 8 samples, 16 samples"},
         UsageCase{{"--device", "hal"},
-                  "device HAL is not offered on this adapter (the OpenGL driver is switched off by TESSARY_GL); the "
-                  "devices are REF"},
+                  "device HAL is not offered on this adapter (Vulkan is switched off by TESSARY_VK; the OpenGL "
+                  "driver is switched off by TESSARY_GL); the devices are REF"},
         UsageCase{{"--adapter", "1"}, "adapter 1 is not offered; the adapters are 0 ("},
         UsageCase{{"--fullscreen", "123x45"}, "fullscreen mode 123x45 is not offered; the modes are 640 x 400 x 16"},
         // Steps after the one that ends the program would never run.
@@ -226,8 +231,8 @@ TEST_F(CaptureProgram, PictureToStandardOutput) {
     const std::string program = Quote(TESSARY_CAPTURE_PROGRAM);
     for (const char* name : {"-", "stdout"}) {
         for (const char* into : {" >got", " | cat >got"}) {
-            const std::string command = "cd " + Quote(dir) + " && { printf before; TESSARY_GL=off " + program + " --out " + name +
-                                        " 2>/dev/null; }" + into;
+            const std::string command = "cd " + Quote(dir) + " && { printf before; TESSARY_GL=off TESSARY_VK=off " +
+                                        program + " --out " + name + " 2>/dev/null; }" + into;
             EXPECT_EQ(std::system(command.c_str()), 0) << command;
             const std::string got = Slurp(dir + "/got");
             EXPECT_TRUE(got == "before" + file) << command << ": " << got.size() << " bytes, not 6 + " << file.size();

@@ -13,10 +13,10 @@ echo "ok: start picture"
 # is switched off.
 keys Escape
 expect_clean_exit "Esc after the start"
-export TESSARY_GL=off
+export TESSARY_GL=off TESSARY_VK=off
 start_tessary
-unset TESSARY_GL
-reason="tessary: the hardware device (HAL) is not offered: the OpenGL driver is switched off by TESSARY_GL"
+unset TESSARY_GL TESSARY_VK
+reason="tessary: the hardware device (HAL) is not offered: Vulkan is switched off by TESSARY_VK; the OpenGL driver is switched off by TESSARY_GL"
 said=$(grep -cxF "$reason" "$WORK/stderr" || true)
 ((said == 1)) || fail "standard error gave the reason $said times, not once"
 keys Escape

@@ -3,6 +3,7 @@
 #include "platform/d3d8/core/create_device.h"
 #include "platform/d3d8/inspect.h"
 #include "tests/support/release_device.h"
+#include "tests/support/vulkan_validation.h"
 
 namespace devicetest {
 
@@ -14,6 +15,7 @@ void DeviceTest::SetUp() {
 
 void DeviceTest::TearDown() {
     tessary::testing::ReleaseTestDevice(&device, d3d);
+    tessary::testing::ExpectNoVulkanMessages();
 }
 
 HRESULT DeviceTest::CreateCompleting(HWND focus, D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** out,

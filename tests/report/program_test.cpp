@@ -189,13 +189,13 @@ TEST_F(ReportProgram, HelpAndUsageErrors) {
 // error that says why it is not offered; without --device the report is the
 // reference device's, with a note of why.
 TEST_F(ReportProgram, AHardwareDeviceNotOfferedSaysWhy) {
-    const std::string why = "the OpenGL driver is switched off by TESSARY_GL";
-    ProgramRun run = RunProgram("env", {"TESSARY_GL=off", TESSARY_REPORT_PROGRAM, "--device", "hal"}, dir.Path());
+    const std::string why = "Vulkan is switched off by TESSARY_VK; the OpenGL driver is switched off by TESSARY_GL";
+    ProgramRun run = RunProgram("env", {"TESSARY_GL=off", "TESSARY_VK=off", TESSARY_REPORT_PROGRAM, "--device", "hal"}, dir.Path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "tessary-report: adapter 0 has no HAL device: " + why + "\n");
     EXPECT_EQ(run.out, "");
 
-    run = RunProgram("env", {"TESSARY_GL=off", TESSARY_REPORT_PROGRAM, "--samples", "1", "--json"}, dir.Path());
+    run = RunProgram("env", {"TESSARY_GL=off", "TESSARY_VK=off", TESSARY_REPORT_PROGRAM, "--samples", "1", "--json"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json doc = nlohmann::json::parse(run.out);
     EXPECT_EQ(doc["device"], "REF");

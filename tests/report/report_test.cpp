@@ -2,7 +2,10 @@
 // them: positions, conventions and the errors a user meets.
 #include <gmock/gmock.h>
 
+#include <iostream>
+
 #include "platform/d3d8/factory.h"
+#include "platform/d3d8/vk/hal_device.h"
 #include "tests/doubles/recording.h"
 #include "tests/doubles/standin.h"
 #include "run.h"
@@ -251,27 +254,43 @@ TEST(Report, NamesTheFilterWeightBitsExactly) {
     }
 }
 
+// On each API's hardware device (the Vulkan one under the validation layer).
 TEST(Report, TheHardwareDeviceCoversWhereItReports) {
-    tessary::testing::HeadlessSession session(tessary::testing::Hardware::Driver);
-    if (!HasHardwareDevice()) GTEST_SKIP() << "this machine has no hardware device (no usable OpenGL driver)";
-    Options options;
-    options.device = D3DDEVTYPE_HAL;
-    DeviceReport r;
-    std::string error;
-    ASSERT_EQ(RunReport(options, &r, &error), kExitOk) << error;
-    EXPECT_EQ(r.device, "HAL");
-    ASSERT_FALSE(r.patterns.empty());
-    for (const PatternResult& pattern : r.patterns) {
-        for (const SampleResult& s : pattern.positions) {
-            EXPECT_TRUE(s.measured.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
-            EXPECT_TRUE(s.reported.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
-            EXPECT_TRUE(s.Agree()) << pattern.samples << " samples, sample " << s.index;
+    for (const auto hardware : {tessary::testing::Hardware::Driver, tessary::testing::Hardware::Vulkan}) {
+        const bool vulkan = hardware == tessary::testing::Hardware::Vulkan;
+        SCOPED_TRACE(vulkan ? "Vulkan" : "OpenGL");
+        tessary::testing::HeadlessSession session(hardware);
+        if (!HasHardwareDevice()) {
+            std::cout << "[ SKIPPED  ] this machine has no hardware device on " << (vulkan ? "Vulkan" : "OpenGL")
+                      << "\n";
+            continue;
         }
+        Options options;
+        options.device = D3DDEVTYPE_HAL;
+        DeviceReport r;
+        std::string error;
+        ASSERT_EQ(RunReport(options, &r, &error), kExitOk) << error;
+        EXPECT_EQ(r.device, "HAL");
+        ASSERT_FALSE(r.patterns.empty());
+        for (const PatternResult& pattern : r.patterns) {
+            for (const SampleResult& s : pattern.positions) {
+                EXPECT_TRUE(s.measured.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
+                EXPECT_TRUE(s.reported.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
+                EXPECT_TRUE(s.Agree()) << pattern.samples << " samples, sample " << s.index;
+            }
+        }
+        // The driver's rounding is told, and it says its sub-pixel bits (GL_SUBPIXEL_BITS,
+        // subPixelPrecisionBits); a Vulkan driver also its filter's (subTexelPrecisionBits).
+        EXPECT_TRUE(r.rounding.has_value());
+        EXPECT_TRUE(r.reported.subpixelBits.has_value());
+        if (vulkan) {
+            const platform::d3d8::vk::DeviceIdentity device = platform::d3d8::vk::Identity(0);
+            EXPECT_EQ(r.reported.subpixelBits, device.subPixelPrecisionBits);
+            EXPECT_EQ(r.reported.filterWeightBits, device.subTexelPrecisionBits);
+            EXPECT_NE(r.description.find(", Vulkan 1."), std::string::npos) << r.description;
+        }
+        EXPECT_TRUE(r.notes.empty()) << r.notes.front();
     }
-    // The driver's rounding is told, and it says its sub-pixel bits (GL_SUBPIXEL_BITS).
-    EXPECT_TRUE(r.rounding.has_value());
-    EXPECT_TRUE(r.reported.subpixelBits.has_value());
-    EXPECT_TRUE(r.notes.empty()) << r.notes.front();
 }
 
 TEST(Report, ACountTheDeviceDoesNotOfferIsAUsageErrorNamingTheOffered) {
@@ -322,12 +341,12 @@ TEST(Report, ADeviceThatCannotBeHadFailsWithTheReason) {
         hal.device = D3DDEVTYPE_HAL;
         // A device named that is not offered is a usage error, with the reason.
         EXPECT_EQ(RunReport(hal, &r, &error), kExitUsage);
-        EXPECT_EQ(error, "adapter 0 has no HAL device: the OpenGL driver is switched off");
+        EXPECT_EQ(error, "adapter 0 has no HAL device: Vulkan is switched off; the OpenGL driver is switched off");
         // Without a device type named, the reference device stands in, and the notes say why.
         EXPECT_EQ(RunReport(Options{}, &r, &error), kExitOk) << error;
         EXPECT_EQ(r.device, "REF");
-        EXPECT_THAT(r.notes, ::testing::Contains("the hardware device (HAL) is not offered: the OpenGL driver is "
-                                                 "switched off"));
+        EXPECT_THAT(r.notes, ::testing::Contains("the hardware device (HAL) is not offered: Vulkan is switched off; "
+                                                 "the OpenGL driver is switched off"));
     }
     {
         platform::d3d8::ScopedDirect3DFactory hook(platform::d3d8::ScopedDirect3DFactory::Unavailable());

@@ -32,17 +32,6 @@ bool IsStoredTextureFormat(D3DFORMAT format) {
            format == D3DFMT_R5G6B5;
 }
 
-void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* out) {
-    const uint32_t bytes = BytesPerPixel(format);
-    for (uint32_t x = 0; x < width; ++x, out += 4) {
-        const Colour c = bytes ? DecodeTexel(format, row + size_t(x) * bytes) : Colour{0, 0, 0, 255};
-        out[0] = c.r;
-        out[1] = c.g;
-        out[2] = c.b;
-        out[3] = c.a;
-    }
-}
-
 uint32_t ReadBackPixel(D3DFORMAT format, const uint8_t* p) {
     switch (format) {
     case D3DFMT_A8R8G8B8:

@@ -31,9 +31,8 @@ const std::vector<D3DFORMAT>& CandidateTargetFormats();
 // True for the texture formats the device stores (A4R4G4B4, A8R8G8B8, X8R8G8B8, R5G6B5).
 bool IsStoredTextureFormat(D3DFORMAT format);
 
-// Decodes `width` texels of `format` at `row` into RGBA8 bytes at `out`
-// (4 * width bytes); alpha 255 for formats without alpha.
-void DecodeRow(D3DFORMAT format, const uint8_t* row, uint32_t width, uint8_t* out);
+// Texture rows are decoded by DecodeRow (platform/d3d8/formats.h).
+using platform::d3d8::DecodeRow;
 
 // Turns one pixel read back from a target of `format` into 0x00RRGGBB.
 uint32_t ReadBackPixel(D3DFORMAT format, const uint8_t* pixel);

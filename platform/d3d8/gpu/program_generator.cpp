@@ -67,15 +67,6 @@ std::string Comparison(uint8_t func) {
 // varyings wrongly on triangles its clipper cuts.
 bool DividesAttributes(const ProgramKey& key) { return key.preTransformed; }
 
-// True when a stage samples with coordinate set `set`.
-bool SamplesWithSet(const ProgramKey& key, uint32_t set) {
-    for (uint32_t i = 0; i < key.stageCount; ++i) {
-        const StageKey& st = key.stages[i];
-        if (st.readsTexture && st.textureBound && st.texCoordSet == set) return true;
-    }
-    return false;
-}
-
 struct VaryingDecl {
     std::string qualifiers;   // "flat " or ""
     std::string declaration;  // type and name
@@ -141,6 +132,14 @@ std::string BayerArray() {
 }
 
 }  // namespace
+
+bool SamplesWithSet(const ProgramKey& key, uint32_t set) {
+    for (uint32_t i = 0; i < key.stageCount; ++i) {
+        const StageKey& st = key.stages[i];
+        if (st.readsTexture && st.textureBound && st.texCoordSet == set) return true;
+    }
+    return false;
+}
 
 std::string VertexProgram(const ProgramKey& key, const ShaderDialect& dialect) {
     std::string s = dialect.version + "\n";

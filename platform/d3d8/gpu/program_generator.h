@@ -64,6 +64,10 @@ struct ShaderDialect {
     bool depthZeroToOne = false;
 };
 
+// True when a stage samples with coordinate set `set`: the vertex program reads only
+// those sets (an API that names every vertex input it feeds asks this).
+bool SamplesWithSet(const ProgramKey& key, uint32_t set);
+
 std::string VertexProgram(const ProgramKey& key, const ShaderDialect& dialect);
 std::string FragmentProgram(const ProgramKey& key, const ShaderDialect& dialect);
 

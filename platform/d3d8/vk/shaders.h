@@ -1,0 +1,58 @@
+// The device's programs as SPIR-V, compiled at run time with shaderc.
+//
+// The fixed-function programs are the shared generator's (gpu/program_generator.h)
+// in Vulkan's dialect of GLSL: version 450, the plain uniforms in one push-constant
+// block laid out as PushConstants below, each stage's sampler at binding i of set 0,
+// varyings at explicit locations, and D3D's depth range 0 <= z <= w kept as Vulkan's
+// own clip range.
+//
+// The resolve program averages the samples of a multisampled image as the OpenGL
+// device's does; its other mode copies the samples of one pixel into a row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/gpu/program_key.h"
+
+namespace platform::d3d8::vk {
+
+// The plain uniforms of the fixed-function programs, as pushed.
+struct PushConstants {
+    float transform[16];  // uTransform
+    float map[4];         // uMap
+    float factor[4];      // uFactor
+    float scissor[4];     // uScissor
+    float screen[2];      // uScreen
+    int32_t alphaRef;     // uAlphaRef
+    int32_t unused;
+};
+static_assert(sizeof(PushConstants) == 128, "the push-constant block the programs declare");
+
+// The resolve program's push constants.
+struct ResolveConstants {
+    float top[4];       // the largest value of red, green and blue in the target's format
+    int32_t pixel[2];   // mode 1: the pixel whose samples are copied
+    int32_t count = 0;  // samples per pixel
+    int32_t mode = 0;   // 0: resolve; 1: copy the samples of `pixel`, sample i to column i
+};
+
+enum class Stage { Vertex, Fragment };
+
+struct Spirv {
+    std::vector<uint32_t> words;  // empty when the compiler refused the source
+    std::string error;
+};
+
+// The program for `key` in the Vulkan dialect.
+std::string VertexSource(const gpu::ProgramKey& key);
+std::string FragmentSource(const gpu::ProgramKey& key);
+// The resolve program's stages.
+const char* ResolveVertexSource();
+const char* ResolveFragmentSource();
+
+// Compiles GLSL of the Vulkan dialect for `stage`.
+Spirv Compile(const std::string& source, Stage stage);
+
+}  // namespace platform::d3d8::vk

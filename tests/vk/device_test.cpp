@@ -1,0 +1,204 @@
+// The Vulkan device as the program meets it, under the validation layer: it draws,
+// keeps one pipeline per state combination, a device the driver loses is a lost
+// device that Reset brings back, and failures of its creation, of the scene's
+// resources and of Reset take the program's paths (the reference fallback, the fatal
+// report), forced through the recording layer. Skipped without a usable Vulkan device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/inspect.h"
+#include "platform/d3d8/vk/hal_device.h"
+#include "probe/probe_app.h"
+#include "tests/support/device_calls.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/present_params.h"
+#include "tests/support/probe_fixture.h"
+#include "tests/support/test_windows.h"
+
+namespace probe_test {
+namespace {
+
+using tessary::testing::ScreenVertex;
+
+#define REQUIRE_VULKAN()                        \
+    if (platform::d3d8::vk::DeviceCount() == 0) \
+    GTEST_SKIP() << "no usable Vulkan device: " << platform::d3d8::vk::UnavailableReason()
+
+// A device on the first Vulkan device, presenting into a known test window.
+class VulkanDevice : public ::testing::Test {
+protected:
+    HRESULT Create(D3DMULTISAMPLE_TYPE samples) {
+        params = tessary::testing::PresentParams(TRUE, 0, 0, D3DFMT_X8R8G8B8, samples, windows.knownWindow);
+        return platform::d3d8::vk::CreateDevice(0, &direct3d, 0, windows.knownWindow,
+                                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, windows, &device);
+    }
+    void TearDown() override {
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+    }
+    // A green triangle over the top left on black, then Present.
+    void DrawTriangle() {
+        EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1, 0), D3D_OK);
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        device->SetVertexShader(tessary::testing::kScreenFvf);
+        tessary::testing::UseVertexColour(device);
+        const ScreenVertex triangle[3] = {{10, 10, 0, 1, 0xff00ff00}, {100, 10, 0, 1, 0xff00ff00},
+                                          {10, 100, 0, 1, 0xff00ff00}};
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex)), D3D_OK);
+        EXPECT_EQ(device->EndScene(), D3D_OK);
+        windows.lastImage = {};
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    uint32_t Shown(uint32_t x, uint32_t y) const {
+        const platform::display::Image& image = windows.lastImage;
+        return x < image.width && y < image.height ? image.pixels[size_t(y) * image.width + x] : 0xdeadbeefu;
+    }
+
+    tessary::testing::HeadlessSession session{tessary::testing::Hardware::Vulkan};
+    tessary::testing::TestWindows windows;
+    tessary::testing::CountingDirect3D direct3d;
+    D3DPRESENT_PARAMETERS params{};
+    IDirect3DDevice8* device = nullptr;
+};
+
+TEST_F(VulkanDevice, DrawsAndKeepsOnePipelinePerStateCombination) {
+    REQUIRE_VULKAN();
+    ASSERT_EQ(Create(D3DMULTISAMPLE_NONE), D3D_OK);
+    ASSERT_TRUE(platform::d3d8::vk::IsVulkanDevice(device));
+    DrawTriangle();
+    EXPECT_EQ(Shown(20, 20), 0x00ff00u);
+    EXPECT_EQ(Shown(150, 150), 0u);
+    const size_t pipelines = platform::d3d8::vk::PipelineCount(device);
+    EXPECT_EQ(pipelines, 1u);
+    DrawTriangle();
+    EXPECT_EQ(platform::d3d8::vk::PipelineCount(device), pipelines) << "the same states reuse their pipeline";
+}
+
+TEST_F(VulkanDevice, LostDeviceIsLostUntilResetMakesANewOne) {
+    REQUIRE_VULKAN();
+    ASSERT_EQ(Create(D3DMULTISAMPLE_4_SAMPLES), D3D_OK);
+    DrawTriangle();
+    EXPECT_EQ(Shown(20, 20), 0x00ff00u);
+
+    ASSERT_TRUE(platform::d3d8::vk::LoseDevice(device));
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    // Reset makes a new logical device; the device draws again as before.
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    DrawTriangle();
+    EXPECT_EQ(Shown(20, 20), 0x00ff00u);
+    EXPECT_EQ(Shown(150, 150), 0u);
+}
+
+// A texture is uploaded when a draw first samples it and again after each change of
+// its contents, from a vertex buffer as from the application's memory.
+TEST_F(VulkanDevice, TexturedDrawsFollowTheirTexturesContents) {
+    REQUIRE_VULKAN();
+    ASSERT_EQ(Create(D3DMULTISAMPLE_NONE), D3D_OK);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    const auto fill = [&](uint32_t colour) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = colour;
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    using tessary::testing::TexturedVertex;
+    const TexturedVertex quad[4] = {{0, 0, 0, 1, 0xffffffff, 0, 0}, {64, 0, 0, 1, 0xffffffff, 1, 0},
+                                    {0, 64, 0, 1, 0xffffffff, 0, 1}, {64, 64, 0, 1, 0xffffffff, 1, 1}};
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, tessary::testing::kTexturedFvf, D3DPOOL_MANAGED, &buffer),
+              D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad, sizeof quad);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    const auto draw = [&](bool fromBuffer) {
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        device->SetVertexShader(tessary::testing::kTexturedFvf);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTexture(0, texture);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        if (fromBuffer) {
+            device->SetStreamSource(0, buffer, sizeof(TexturedVertex));
+            EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        } else {
+            EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+        }
+        EXPECT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    for (const bool fromBuffer : {true, false}) {
+        SCOPED_TRACE(fromBuffer ? "from a vertex buffer" : "from the application's memory");
+        fill(0xffff0000);
+        draw(fromBuffer);
+        EXPECT_EQ(Shown(20, 20), 0xff0000u);
+        fill(0xff0000ff);
+        draw(fromBuffer);
+        EXPECT_EQ(Shown(20, 20), 0x0000ffu);
+        EXPECT_EQ(Shown(100, 100), 0u);
+    }
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(buffer->Release(), 0u);
+}
+
+// The program on the Vulkan device, with its calls failed through the recording layer.
+class VulkanFaults : public ProbeFixture {
+protected:
+    void SetUp() override {
+        hardware = tessary::testing::Hardware::Vulkan;
+        ProbeFixture::SetUp();
+    }
+    D3DDEVTYPE CurrentDeviceType() const {
+        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
+        return adapter.devices[adapter.currentDevice].deviceType;
+    }
+    bool AnyBoxSays(const std::string& words) const {
+        for (const std::string& text : MessageBoxTexts())
+            if (text.find(words) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(VulkanFaults, FailuresAtStartUpFallBackToTheReferenceDeviceAndAFailedResetIsReported) {
+    REQUIRE_VULKAN();
+    struct Fault {
+        const char* method;
+        HRESULT result;
+    };
+    // Creation of the hardware device fails: the program warns and runs on the reference device.
+    for (const Fault& fault : {Fault{"CreateDevice", D3DERR_NOTAVAILABLE}, Fault{"CreateDevice", D3DERR_OUTOFVIDEOMEMORY}}) {
+        SCOPED_TRACE(fault.method);
+        TearDown();
+        SetUp();
+        recorder.ClearFaults();
+        recorder.Fail(fault.method, fault.result).WhenArg(1, D3DDEVTYPE_HAL);
+        ASSERT_EQ(Start(), S_OK);
+        EXPECT_EQ(CurrentDeviceType(), D3DDEVTYPE_REF);
+        EXPECT_TRUE(AnyBoxSays("reference rasterizer")) << "the warning names the fallback";
+        EXPECT_EQ(Frame().width, 512u);
+    }
+    TearDown();
+    SetUp();
+    recorder.ClearFaults();
+    ASSERT_EQ(Start(), S_OK);
+    ASSERT_EQ(CurrentDeviceType(), D3DDEVTYPE_HAL);
+    EXPECT_TRUE(MessageBoxTexts().empty());
+    EXPECT_NE(std::string(app->deviceStats).find(", Vulkan 1."), std::string::npos) << app->deviceStats;
+    recorder.Fail("Reset", D3DERR_INVALIDCALL);
+    Press(VK_RETURN, platform::display::ModAlt);
+    EXPECT_FALSE(MessageBoxTexts().empty()) << "the failed switch is reported";
+}
+
+}  // namespace
+}  // namespace probe_test
