@@ -4,10 +4,11 @@
 // multisample type and fullscreen mode are chosen in the "Select Device" dialog as a
 // user chooses them, mode and grid from the menu.
 //
-// BM_HalProbeFrame/<mode>/<grid>/<samples>: the 512 x 384 window.
-// BM_HalProbeFullscreen/<grid>/<samples> and its reference peer
+// BM_HalProbeFrame/<api>/<mode>/<grid>/<samples>: the 512 x 384 window, on the first
+// adapter of the API ("gl" for OpenGL, "vk" for Vulkan; the other API is switched off).
+// BM_HalProbeFullscreen/<api>/<grid>/<samples> and its reference peer
 // BM_RefProbeFullscreen/<grid>/<samples>: tiled, fullscreen 1920 x 1080.
-// Without a usable driver the hardware benchmarks are skipped with the reason.
+// Without a usable driver of the API its benchmarks are skipped with the reason.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +17,8 @@
 
 #include "device_choice.h"
 #include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/vk/hal_device.h"
+#include "platform/d3d8/vk/instance.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
@@ -32,12 +35,15 @@ struct HalCase {
     int samples;
     bool fullscreen;
     const char* device;  // "HAL" or "REF"
+    const char* api = "";  // the HAL's: "gl" or "vk"
 };
 
 class DialogProbe {
 public:
-    explicit DialogProbe(bool driver) {
-        if (!driver) off_.emplace();
+    // A probe with the drivers of `api` alone ("gl", "vk"; "" for none).
+    explicit DialogProbe(const std::string& api) {
+        if (api != "gl") glOff_.emplace();
+        if (api != "vk") vkOff_.emplace();
         platform::win::ResetWindowLayer();
         auto owned = std::make_unique<HeadlessDisplay>();
         display_ = owned.get();
@@ -89,19 +95,26 @@ public:
     ProbeApp& app() { return *app_; }
 
 private:
-    std::optional<platform::d3d8::gl::ScopedDriverOff> off_;
+    std::optional<platform::d3d8::gl::ScopedDriverOff> glOff_;
+    std::optional<platform::d3d8::vk::ScopedVulkanOff> vkOff_;
     HeadlessDisplay* display_ = nullptr;
     std::unique_ptr<ProbeApp> app_;
 };
 
 void HalProbeFrame(benchmark::State& state, HalCase c) {
     const bool hardware = std::string(c.device) == "HAL";
-    if (hardware && !platform::d3d8::gl::Driver()) {
+    const std::string api = hardware ? c.api : "";
+    if (api == "gl" && !platform::d3d8::gl::Driver()) {
         const std::string why = "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
         state.SkipWithError(why.c_str());
         return;
     }
-    DialogProbe probe(hardware);
+    if (api == "vk" && platform::d3d8::vk::DeviceCount() == 0) {
+        const std::string why = "no usable Vulkan device: " + platform::d3d8::vk::UnavailableReason();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    DialogProbe probe(api);
     const std::string failure = probe.Start(c);
     if (!failure.empty()) {
         state.SkipWithError(failure.c_str());
@@ -133,16 +146,22 @@ const HalCase Cases[] = {
 };
 
 const bool Registered = [] {
-    for (const HalCase& c : Cases) {
-        std::string name;
-        if (c.fullscreen) {
-            name = std::string(std::string(c.device) == "HAL" ? "BM_HalProbeFullscreen/" : "BM_RefProbeFullscreen/") +
-                   std::to_string(c.grid) + "/" + std::to_string(c.samples);
-        } else {
-            name = std::string("BM_HalProbeFrame/") + c.modeName + "/" + std::to_string(c.grid) + "/" +
-                   std::to_string(c.samples);
+    for (const char* api : {"gl", "vk"}) {
+        for (HalCase c : Cases) {
+            const bool hardware = std::string(c.device) == "HAL";
+            // The reference peers run once, with the first API's cases.
+            if (!hardware && std::string(api) != "gl") continue;
+            c.api = api;
+            std::string name;
+            if (c.fullscreen) {
+                name = hardware ? std::string("BM_HalProbeFullscreen/") + api + "/" : "BM_RefProbeFullscreen/";
+                name += std::to_string(c.grid) + "/" + std::to_string(c.samples);
+            } else {
+                name = std::string("BM_HalProbeFrame/") + api + "/" + c.modeName + "/" + std::to_string(c.grid) + "/" +
+                       std::to_string(c.samples);
+            }
+            benchmark::RegisterBenchmark(name.c_str(), HalProbeFrame, c)->Unit(benchmark::kMillisecond)->UseRealTime();
         }
-        benchmark::RegisterBenchmark(name.c_str(), HalProbeFrame, c)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     return true;
 }();
