@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/d3d8/vk/hal_device.h"
+#include "catalogue/device_dialog.h"
+#include "platform/win/native.h"
 #include "probe/probe_app.h"
 #include "tests/support/probe_fixture.h"
 
@@ -107,6 +109,80 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"TiledGeometryOffsets", {CmdModeGeometryOnly, CmdGeoLeft, CmdGeoUp, CmdPoint64}},
                       PictureCase{"TiledTextureInverted", {CmdModeTextureOnly, CmdInvertColours, CmdTexDown}}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+// The same state on the three devices: the Vulkan device (adapter 0), the OpenGL
+// device (the adapter after the Vulkan ones) and the reference device draw the same
+// picture below the status lines, at every count all three offer.
+class ThreeDevicePictures : public VulkanProbePictures {
+protected:
+    void SetUp() override {
+        hardware = tessary::testing::Hardware::All;
+        ProbeFixture::SetUp();
+    }
+    // Picks adapter `adapter`, its device `type` and `samples` in "Select Device".
+    bool Choose(int adapter, const std::string& type, int samples) {
+        const std::string wanted = samples == 0 ? "none" : std::to_string(samples) + " samples";
+        bool offered = false;
+        display().SetDialogResponder([&](platform::display::HeadlessDisplay& d, HWND dialog) {
+            auto pick = [&](int id, const std::string* item, int index) {
+                for (const auto& control : platform::win::DialogControls(dialog)) {
+                    if (control.id != id) continue;
+                    for (size_t i = 0; i < control.items.size(); ++i) {
+                        if (item ? control.items[i] != *item : int(i) != index) continue;
+                        if (control.selection != int(i)) d.PickComboItem(dialog, id, int(i));
+                        return true;
+                    }
+                }
+                return false;
+            };
+            offered = pick(IdcAdapterList, nullptr, adapter) && pick(IdcDeviceList, &type, 0) &&
+                      pick(IdcMultiSampleList, &wanted, 0);
+            d.ClickButton(dialog, offered ? IDOK : IDCANCEL);
+        });
+        Press(VK_F2);
+        display().SetDialogResponder(nullptr);
+        return offered && int(app->currentAdapter) == adapter;
+    }
+    // Pixels that differ below the status lines, outside the texture strips' texel-edge ties.
+    static int Differences(const platform::display::Image& a, const platform::display::Image& b) {
+        int differ = 0;
+        for (uint32_t y = kStatusLinesBottom; y < a.height; ++y)
+            for (uint32_t x = 0; x < a.width; ++x)
+                if (a.pixels[size_t(y) * a.width + x] != b.pixels[size_t(y) * b.width + x] &&
+                    !InTextureStrip(x, y, a.width, a.height))
+                    ++differ;
+        return differ;
+    }
+};
+
+TEST_F(ThreeDevicePictures, VulkanOpenGlAndTheReferenceDeviceAgree) {
+    const uint32_t vulkan = platform::d3d8::vk::DeviceCount();
+    if (vulkan == 0) GTEST_SKIP() << "no usable Vulkan device: " << platform::d3d8::vk::UnavailableReason();
+    ASSERT_EQ(Start(), S_OK);
+    if (app->adapterCount <= vulkan) GTEST_SKIP() << "no OpenGL adapter beside the Vulkan ones";
+    if (!platform::d3d8::vk::Identity(0).standardSampleLocations)
+        GTEST_SKIP() << "the Vulkan device does not claim the standard sample locations";
+    Command(CmdModeBoth);
+    Command(CmdGeoRight);
+    Command(CmdTexDown);
+    int compared = 0;
+    for (int samples : {0, 2, 4, 8, 16}) {
+        if (!Choose(0, "HAL", samples)) continue;
+        const platform::display::Image vk = Frame();
+        if (!Choose(int(vulkan), "HAL", samples)) continue;
+        const platform::display::Image gl = Frame();
+        ASSERT_TRUE(Choose(0, "REF", samples));
+        const platform::display::Image ref = Frame();
+        SCOPED_TRACE(samples);
+        ASSERT_EQ(vk.pixels.size(), ref.pixels.size());
+        ASSERT_EQ(gl.pixels.size(), ref.pixels.size());
+        EXPECT_EQ(Differences(vk, ref), 0);
+        EXPECT_EQ(Differences(gl, ref), 0);
+        EXPECT_EQ(Differences(vk, gl), 0);
+        ++compared;
+    }
+    EXPECT_GE(compared, 1);
+}
 
 }  // namespace
 }  // namespace probe_test
