@@ -108,7 +108,9 @@ bool Session::FaultFired() const {
 }
 
 void Session::AskFullscreen(uint32_t adapter) {
-    if (adapter < setup.monitors) return;
+    // The real Direct3D object places every adapter on a monitor; the stand-in's
+    // adapters past the monitors have none.
+    if (setup.direct3d != Direct3DKind::StandIn || adapter < setup.monitors) return;
     Note("  (fullscreen on adapter " + std::to_string(adapter) + ", which has no monitor)");
     expect.fullscreenRefused = true;
     monitorlessFullscreen = true;

@@ -19,8 +19,8 @@ enum class Direct3DKind {
 
 // The devices of the real Direct3D object.
 enum class Devices {
-    Reference,  // the OpenGL driver switched off: the reference device alone, on every adapter
-    Hardware,   // the machine's OpenGL driver as the hardware device beside it, on every adapter
+    Reference,  // the drivers switched off: the reference device alone, on every adapter
+    Hardware,   // the OpenGL driver's hardware device beside it, on every adapter (Vulkan switched off)
 };
 
 struct Setup {
