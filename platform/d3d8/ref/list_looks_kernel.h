@@ -44,7 +44,7 @@ struct ListLooksKernel {
     typedef unsigned VU __attribute__((vector_size(sizeof(VT))));
 
     static VT Splat(int v) {
-        VT r;
+        VT r{};
         for (int k = 0; k < T; ++k) r[k] = v;
         return r;
     }
