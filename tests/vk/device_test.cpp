@@ -152,6 +152,47 @@ TEST_F(VulkanDevice, TexturedDrawsFollowTheirTexturesContents) {
     EXPECT_EQ(buffer->Release(), 0u);
 }
 
+// Border addressing takes the stage's border colour outside the texture: any colour
+// where the driver has custom border colours, Vulkan's three fixed ones everywhere.
+TEST_F(VulkanDevice, BorderAddressingTakesTheBorderColour) {
+    REQUIRE_VULKAN();
+    ASSERT_EQ(Create(D3DMULTISAMPLE_NONE), D3D_OK);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0xff00ff00;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    using tessary::testing::TexturedVertex;
+    // u and v run from -1 to 2 over 96 pixels: the texture covers pixels 32 to 63.
+    const TexturedVertex quad[4] = {{0, 0, 0, 1, 0xffffffff, -1, -1}, {96, 0, 0, 1, 0xffffffff, 2, -1},
+                                    {0, 96, 0, 1, 0xffffffff, -1, 2}, {96, 96, 0, 1, 0xffffffff, 2, 2}};
+    std::vector<D3DCOLOR> borders = {0xff000000, 0xffffffff};
+    if (platform::d3d8::vk::Identity(0).customBorderColours) borders.push_back(0xff336699);
+    for (const D3DCOLOR border : borders) {
+        SCOPED_TRACE(border);
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        device->SetVertexShader(tessary::testing::kTexturedFvf);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTexture(0, texture);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_BORDER);
+        device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_BORDER);
+        device->SetTextureStageState(0, D3DTSS_BORDERCOLOR, border);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+        EXPECT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(Shown(48, 48), 0x00ff00u);
+        EXPECT_EQ(Shown(10, 48), border & 0xffffffu);
+        EXPECT_EQ(Shown(80, 80), border & 0xffffffu);
+    }
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
 // The program on the Vulkan device, with its calls failed through the recording layer.
 class VulkanFaults : public ProbeFixture {
 protected:

@@ -26,7 +26,21 @@ std::unique_ptr<Context> Context::Create(const DeviceFacts& facts, std::string* 
     // maintenance4 (core in 1.3) makes such interfaces match without a warning.
     VkPhysicalDeviceMaintenance4Features maintenance4{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_4_FEATURES};
     maintenance4.maintenance4 = VK_TRUE;
-    if (facts.maintenance4) info.pNext = &maintenance4;
+    // Border colours other than Vulkan's three fixed ones, where the driver has them.
+    VkPhysicalDeviceCustomBorderColorFeaturesEXT border{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_CUSTOM_BORDER_COLOR_FEATURES_EXT};
+    border.customBorderColors = VK_TRUE;
+    const char* borderExtension = VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME;
+    const void** next = &info.pNext;
+    if (facts.maintenance4) {
+        *next = &maintenance4;
+        next = const_cast<const void**>(&maintenance4.pNext);
+    }
+    if (facts.customBorderColours) {
+        *next = &border;
+        info.enabledExtensionCount = 1;
+        info.ppEnabledExtensionNames = &borderExtension;
+    }
     VkResult result = in->api.vkCreateDevice(facts.physical, &info, nullptr, &context->device_);
     if (result != VK_SUCCESS) {
         *error = std::string("vkCreateDevice failed with ") + ResultName(result);

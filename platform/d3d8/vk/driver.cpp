@@ -133,12 +133,21 @@ bool ReadFacts(const Instance& in, VkPhysicalDevice physical, DeviceFacts* facts
     }
     VkPhysicalDeviceFeatures features{};
     api.vkGetPhysicalDeviceFeatures(physical, &features);
-    if (plain.apiVersion >= VK_API_VERSION_1_3) {
+    {
         VkPhysicalDeviceMaintenance4Features maintenance4{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_4_FEATURES};
+        VkPhysicalDeviceCustomBorderColorFeaturesEXT border{
+            VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_CUSTOM_BORDER_COLOR_FEATURES_EXT};
         VkPhysicalDeviceFeatures2 features2{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
-        features2.pNext = &maintenance4;
+        void** next = &features2.pNext;
+        if (plain.apiVersion >= VK_API_VERSION_1_3) {
+            *next = &maintenance4;
+            next = &maintenance4.pNext;
+        }
+        const bool borderExtension = HasExtension(api, physical, VK_EXT_CUSTOM_BORDER_COLOR_EXTENSION_NAME);
+        if (borderExtension) *next = &border;
         api.vkGetPhysicalDeviceFeatures2(physical, &features2);
-        facts->maintenance4 = maintenance4.maintenance4 == VK_TRUE;
+        facts->maintenance4 = plain.apiVersion >= VK_API_VERSION_1_3 && maintenance4.maintenance4 == VK_TRUE;
+        facts->customBorderColours = borderExtension && border.customBorderColors == VK_TRUE;
     }
     if (!features.shaderClipDistance) {
         *why = facts->name + " has no clip distances";

@@ -40,6 +40,8 @@ struct DeviceFacts {
     uint32_t subPixelPrecisionBits = 0, subTexelPrecisionBits = 0, mipmapPrecisionBits = 0;
     bool sampleLocationsExtension = false;  // VK_EXT_sample_locations is offered
     bool maintenance4 = false;  // the maintenance4 feature (core in 1.3) is offered
+    // VK_EXT_custom_border_color with its customBorderColors feature: any border colour.
+    bool customBorderColours = false;
     std::vector<FormatFacts> targets;  // back-buffer formats that render, in CandidateTargetFormats order
 
     const FormatFacts* Target(D3DFORMAT format) const;

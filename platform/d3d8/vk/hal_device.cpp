@@ -35,6 +35,7 @@ DeviceIdentity Identity(uint32_t device) {
     std::copy(std::begin(facts.uuid), std::end(facts.uuid), identity.uuid);
     identity.standardSampleLocations = facts.standardSampleLocations;
     identity.sampleLocationsExtension = facts.sampleLocationsExtension;
+    identity.customBorderColours = facts.customBorderColours;
     identity.subPixelPrecisionBits = facts.subPixelPrecisionBits;
     identity.subTexelPrecisionBits = facts.subTexelPrecisionBits;
     identity.mipmapPrecisionBits = facts.mipmapPrecisionBits;

@@ -25,6 +25,7 @@ struct DeviceIdentity {
     uint8_t uuid[16] = {};  // the pipeline-cache identity of device and driver
     bool standardSampleLocations = false;
     bool sampleLocationsExtension = false;
+    bool customBorderColours = false;  // any D3DTSS_BORDERCOLOR, not only Vulkan's three
     uint32_t subPixelPrecisionBits = 0, subTexelPrecisionBits = 0, mipmapPrecisionBits = 0;
 };
 

@@ -33,12 +33,14 @@ VkSamplerAddressMode Address(D3DTEXTUREADDRESS mode) {
 
 VkFilter Filter(TextureFilter filter) { return filter == TextureFilter::Point ? VK_FILTER_NEAREST : VK_FILTER_LINEAR; }
 
-// Vulkan's border colours are fixed: transparent black, opaque black and opaque
-// white. Those three are exact; any other colour borders in transparent black.
-VkBorderColor Border(D3DCOLOR colour) {
+// Vulkan's own border colours: transparent black, opaque black and opaque white.
+// Any other colour needs VK_EXT_custom_border_color (VK_BORDER_COLOR_MAX_ENUM here);
+// without it such a colour borders in transparent black.
+VkBorderColor FixedBorder(D3DCOLOR colour) {
+    if (colour == 0x00000000u) return VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
     if (colour == 0xff000000u) return VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK;
     if (colour == 0xffffffffu) return VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE;
-    return VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    return VK_BORDER_COLOR_MAX_ENUM;
 }
 
 // The transform product rounded to float once; column i of the program's matrix is
@@ -252,11 +254,30 @@ VkSampler VkBackend::SamplerFor(const DecodedStage& stage) {
     info.addressModeU = Address(stage.addressU);
     info.addressModeV = Address(stage.addressV);
     info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    info.borderColor = Border(stage.border);
     info.maxLod = 0.0f;
+    const bool bordered = info.addressModeU == VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER ||
+                          info.addressModeV == VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    info.borderColor = bordered ? FixedBorder(stage.border) : VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    VkSamplerCustomBorderColorCreateInfoEXT custom{VK_STRUCTURE_TYPE_SAMPLER_CUSTOM_BORDER_COLOR_CREATE_INFO_EXT};
+    D3DCOLOR border = 0;
+    if (info.borderColor == VK_BORDER_COLOR_MAX_ENUM) {
+        if (facts_.customBorderColours) {
+            // The colour as the texture copies store theirs: R8G8B8A8, normalised.
+            border = stage.border;
+            custom.customBorderColor.float32[0] = float((border >> 16) & 0xff) / 255.0f;
+            custom.customBorderColor.float32[1] = float((border >> 8) & 0xff) / 255.0f;
+            custom.customBorderColor.float32[2] = float(border & 0xff) / 255.0f;
+            custom.customBorderColor.float32[3] = float(border >> 24) / 255.0f;
+            custom.format = kTextureFormat;
+            info.borderColor = VK_BORDER_COLOR_FLOAT_CUSTOM_EXT;
+            info.pNext = &custom;
+        } else {
+            info.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+        }
+    }
     const std::string key = std::to_string(info.magFilter) + "," + std::to_string(info.minFilter) + "," +
                             std::to_string(info.addressModeU) + "," + std::to_string(info.addressModeV) + "," +
-                            std::to_string(info.borderColor);
+                            std::to_string(info.borderColor) + "," + std::to_string(border);
     const auto found = samplers_.find(key);
     if (found != samplers_.end()) return found->second;
     VkSampler sampler = VK_NULL_HANDLE;
