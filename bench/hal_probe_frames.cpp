@@ -18,7 +18,7 @@
 #include "device_choice.h"
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/vk/hal_device.h"
-#include "platform/d3d8/vk/instance.h"
+#include "platform/d3d8/vk/switches.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "probe/probe_app.h"

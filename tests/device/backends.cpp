@@ -4,8 +4,7 @@
 #include "platform/d3d8/gl/gl_backend.h"
 #include "platform/d3d8/null/null_backend.h"
 #include "platform/d3d8/ref/ref_backend.h"
-#include "platform/d3d8/vk/driver.h"
-#include "platform/d3d8/vk/vk_backend.h"
+#include "platform/d3d8/vk/hal_device.h"
 #include "tests/support/vulkan_validation.h"
 
 namespace devicetest {
@@ -29,12 +28,7 @@ const std::vector<BackendEntry>& Backends() {
                  *why = "the Vulkan instance runs without the validation layer";
                  return nullptr;
              }
-             const std::vector<platform::d3d8::vk::DeviceFacts>& devices = platform::d3d8::vk::Devices();
-             if (devices.empty()) {
-                 *why = "no usable Vulkan device: " + platform::d3d8::vk::DevicesUnavailableReason();
-                 return nullptr;
-             }
-             return platform::d3d8::vk::VkBackend::Create(devices.front(), why);
+             return platform::d3d8::vk::CreateBackend(0, why);
          },
          true},
     };

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/d3d8/gl/driver.h"
-#include "platform/d3d8/vk/instance.h"
+#include "platform/d3d8/vk/switches.h"
 #include "platform/display/headless_display.h"
 
 namespace tessary::testing {

@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/vk/instance.h"
+#include "platform/d3d8/vk/switches.h"
 
 namespace tessary::testing {
 
 bool RequestVulkanValidation() {
     platform::d3d8::vk::RequestValidation();
     ::setenv("TESSARY_VK_VALIDATION", "1", 1);
-    const platform::d3d8::vk::Instance* instance = platform::d3d8::vk::GetInstance();
-    if (instance && !instance->validated) {
+    if (platform::d3d8::vk::InstanceUnvalidated()) {
         ADD_FAILURE() << "the process's Vulkan instance was made without the validation layer";
         return false;
     }

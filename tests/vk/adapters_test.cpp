@@ -8,7 +8,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/vk/hal_device.h"
-#include "platform/d3d8/vk/instance.h"
+#include "platform/d3d8/vk/switches.h"
 #include "tests/d3d8/com_ref.h"
 #include "tests/support/headless_session.h"
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "platform/d3d8/vk/driver.h"
-#include "platform/d3d8/vk/vk_backend.h"
+#include "platform/d3d8/backend.h"
+#include "platform/d3d8/vk/hal_device.h"
 #include "tests/support/gpu_scene.h"
 #include "tests/support/vulkan_validation.h"
 
@@ -22,11 +22,11 @@ class VulkanBackend : public ::testing::TestWithParam<D3DMULTISAMPLE_TYPE> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tessary::testing::RequestVulkanValidation());
-        if (Devices().empty()) GTEST_SKIP() << "no usable Vulkan device: " << DevicesUnavailableReason();
-        if (GetParam() != D3DMULTISAMPLE_NONE && !Devices().front().OffersSamples(D3DFMT_X8R8G8B8, GetParam()))
+        if (DeviceCount() == 0) GTEST_SKIP() << "no usable Vulkan device: " << UnavailableReason();
+        if (!IsMultiSampleType(0, D3DFMT_X8R8G8B8, GetParam()))
             GTEST_SKIP() << "the device has no " << GetParam() << "-sample targets";
         std::string error;
-        backend_ = VkBackend::Create(Devices().front(), &error);
+        backend_ = CreateBackend(0, &error);
         ASSERT_NE(backend_, nullptr) << error;
     }
     void TearDown() override {
@@ -48,7 +48,7 @@ protected:
         call.vertexCount = uint32_t(VertexCountFor(s.type, s.primitives));
         call.vertices = s.vertices.data();
         call.stride = s.stride;
-        EXPECT_EQ(backend_->Draw(call), D3D_OK) << backend_->LastError();
+        EXPECT_EQ(backend_->Draw(call), D3D_OK);
         display::Image image;
         backend_->Resolve(&image);
         return image;
@@ -57,7 +57,7 @@ protected:
         EXPECT_TRUE(SamePicture(DrawOnReference(s), DrawOnVulkan(s), levels, "Vulkan"));
     }
 
-    std::unique_ptr<VkBackend> backend_;
+    std::unique_ptr<Backend> backend_;
 };
 
 TEST_P(VulkanBackend, RandomTrianglesOnAGridOfTies) {

@@ -89,6 +89,14 @@ HRESULT CreateDevice(uint32_t device, IDirect3D8* direct3d, UINT adapter, HWND f
                                    services, created, refusal);
 }
 
+std::unique_ptr<Backend> CreateBackend(uint32_t device, std::string* why) {
+    if (device >= DeviceCount()) {
+        *why = "no usable Vulkan device: " + UnavailableReason();
+        return nullptr;
+    }
+    return VkBackend::Create(Devices()[device], why);
+}
+
 bool IsVulkanDevice(IDirect3DDevice8* device) { return VulkanBackend(device) != nullptr; }
 
 bool LoseDevice(IDirect3DDevice8* device) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/d3d8/backend.h"
@@ -52,6 +53,10 @@ bool IsTextureFormat(D3DFORMAT format);
 HRESULT CreateDevice(uint32_t device, IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
                      D3DPRESENT_PARAMETERS* params, WindowServices& services, IDirect3DDevice8** created,
                      Refusal* refusal = nullptr);
+
+// A backend on Vulkan device `device` (for the device core's own tests), or null with
+// the reason in `why`.
+std::unique_ptr<Backend> CreateBackend(uint32_t device, std::string* why);
 
 // True when `device` is a device of the core over a Vulkan device.
 bool IsVulkanDevice(IDirect3DDevice8* device);

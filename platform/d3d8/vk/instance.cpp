@@ -150,6 +150,11 @@ ScopedVulkanOff::~ScopedVulkanOff() { --SwitchedOffDepth(); }
 
 void RequestValidation() { ValidationRequested() = true; }
 
+bool InstanceUnvalidated() {
+    const Instance* instance = GetInstance();
+    return instance && !instance->validated;
+}
+
 std::vector<std::string> Messages() { return MessageList(); }
 
 std::vector<std::string> TakeMessages() {
