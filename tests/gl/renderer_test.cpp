@@ -103,6 +103,26 @@ TEST_P(GlRenderer, SmoothColoursOfAPreTransformedTriangleTheDriverClips) {
     ExpectSame(s, 1);
 }
 
+TEST_P(GlRenderer, TransformedTrianglesWithANonFiniteVertexAreDropped) {
+    // A fan whose middle vertex is NaN or infinite in one coordinate: the two
+    // triangles that use it are dropped, the others drawn.
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float bad : {nan, inf, -inf}) {
+            SCOPED_TRACE("axis " + std::to_string(axis) + " value " + std::to_string(bad));
+            Scene s = NewScene(GetParam());
+            std::vector<WorldVertex> v = {{0, 0, 0.5f, 0xffffffffu},   {-0.9f, -0.8f, 0.5f, 0xffff0000u},
+                                          {0.9f, -0.9f, 0.5f, 0xff00ff00u}, {0.8f, 0.9f, 0.2f, 0xff0000ffu},
+                                          {-0.8f, 0.9f, 0.7f, 0xffffff00u}, {-0.9f, -0.8f, 0.5f, 0xff00ffffu}};
+            float* position[3] = {&v[3].x, &v[3].y, &v[3].z};
+            *position[axis] = bad;
+            SetVertices(&s, v, kWorldFvf);
+            s.type = D3DPT_TRIANGLEFAN;
+            s.primitives = 4;
+            ExpectSame(s, 1);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, GlRenderer,
                          ::testing::Values(D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
                                            D3DMULTISAMPLE_8_SAMPLES),

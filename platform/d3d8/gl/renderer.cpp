@@ -190,12 +190,8 @@ HRESULT Renderer::Draw(const DecodedDraw& d, const StageTextures& textures, D3DP
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(r.left), GLint(r.top), GLsizei(r.right - r.left), GLsizei(r.bottom - r.top));
     ApplyOutputState(d);
-    // Pre-transformed programs drop the triangles of unusable vertices by a clip distance.
-    if (layout.preTransformed) {
-        glEnable(GL_CLIP_DISTANCE0);
-    } else {
-        glDisable(GL_CLIP_DISTANCE0);
-    }
+    // The programs drop the triangles of unusable vertices by a clip distance.
+    glEnable(GL_CLIP_DISTANCE0);
 
     glUseProgram(program->name);
     glUniform2f(program->screen, 2.0f / float(side), 2.0f / float(side));

@@ -165,11 +165,15 @@ std::string VertexProgram(const ProgramKey& key, const ShaderDialect& dialect) {
              "    float rhw = usable ? aPosition.w : 0.0;\n"
              "    vRhw = rhw;\n";
     } else {
-        // The driver clips to 0 <= z <= w as D3D does, and divides.
+        // The driver clips to 0 <= z <= w as D3D does, and divides. A vertex whose
+        // clip position is not finite (a NaN or infinite input, or a transform that
+        // makes one) drops its triangles, as on the reference device.
         s += "    vec4 clip = uTransform * vec4(aPosition, 1.0);\n"
+             "    bool usable = !any(isinf(clip)) && !any(isnan(clip));\n"
              "    vec2 window = clip.xy * uMap.xz + clip.w * (uMap.yw + 0.5);\n";
         s += dialect.depthZeroToOne ? "    float z = clip.z;\n" : "    float z = 2.0 * clip.z - clip.w;\n";
-        s += "    gl_Position = vec4(window * uScreen - clip.w, z, clip.w);\n";
+        s += "    gl_Position = usable ? vec4(window * uScreen - clip.w, z, clip.w) : vec4(0.0, 0.0, 0.0, 1.0);\n"
+             "    gl_ClipDistance[0] = usable ? 1.0 : -1.0e30;\n";
     }
     const bool divides = DividesAttributes(key);
     const std::string scale = divides ? " * rhw" : "";
