@@ -8,10 +8,12 @@
 
 #include "platform/d3d8/factory.h"
 #include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/vk/driver.h"
 #include "tests/doubles/standin.h"
 #include "platform/win/kernel.h"
 #include "tests/soak/session.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/vulkan_validation.h"
 #include "util/frame_timer.h"
 
 namespace soak {
@@ -126,9 +128,11 @@ const std::vector<Setup>& Setups() {
         {"two-monitors", 2, Direct3DKind::Real, false},
         {"standin-fallback", 1, Direct3DKind::StandIn, false},
         {"one-monitor-hal", 1, Direct3DKind::Real, false, Devices::Hardware},
+        {"one-monitor-opengl", 1, Direct3DKind::Real, false, Devices::OpenGL},
         {"standin-two-monitors", 2, Direct3DKind::StandIn, false},
         {"one-monitor-faults", 1, Direct3DKind::Real, true},
         {"two-monitors-hal", 2, Direct3DKind::Real, false, Devices::Hardware},
+        {"two-monitors-opengl", 2, Direct3DKind::Real, false, Devices::OpenGL},
         {"two-monitors-faults", 2, Direct3DKind::Real, true},
         {"standin-faults", 1, Direct3DKind::StandIn, true},
         {"one-monitor-hal-faults", 1, Direct3DKind::Real, true, Devices::Hardware},
@@ -137,8 +141,17 @@ const std::vector<Setup>& Setups() {
 }
 
 std::string Unavailable(const Setup& setup) {
-    if (setup.devices != Devices::Hardware || platform::d3d8::gl::Driver() != nullptr) return "";
-    return "no hardware device here: " + platform::d3d8::gl::DriverUnavailableReason();
+    if (setup.devices == Devices::Reference) return "";
+    if (setup.devices == Devices::OpenGL) {
+        if (platform::d3d8::gl::Driver() != nullptr) return "";
+        return "no OpenGL hardware device here: " + platform::d3d8::gl::DriverUnavailableReason();
+    }
+    // The instance is made once per process, on the first look at Vulkan's devices:
+    // validation has to be asked for before that.
+    tessary::testing::RequestVulkanValidation();
+    if (!platform::d3d8::vk::Devices().empty() || platform::d3d8::gl::Driver() != nullptr) return "";
+    return "no hardware device here: Vulkan: " + platform::d3d8::vk::DevicesUnavailableReason() +
+           "; OpenGL: " + platform::d3d8::gl::DriverUnavailableReason();
 }
 
 const Setup* FindSetup(const std::string& name) {
@@ -150,9 +163,10 @@ const Setup* FindSetup(const std::string& name) {
 Outcome RunSequence(const Setup& setup, uint64_t seed, const SequenceOptions& options) {
     const int actions = options.actions;
     Outcome outcome;
-    tessary::testing::HeadlessSession headless(Monitors(setup.monitors), setup.devices == Devices::Hardware
-                                                                             ? tessary::testing::Hardware::Driver
-                                                                             : tessary::testing::Hardware::Off);
+    const tessary::testing::Hardware hardware = setup.devices == Devices::Hardware ? tessary::testing::Hardware::All
+                                                : setup.devices == Devices::OpenGL ? tessary::testing::Hardware::Driver
+                                                                                   : tessary::testing::Hardware::Off;
+    tessary::testing::HeadlessSession headless(Monitors(setup.monitors), hardware);
     ResetFrameTimer();
     pauseCount = 0;
     statsLastTime = 0.0f;

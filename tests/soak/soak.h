@@ -20,7 +20,11 @@ enum class Direct3DKind {
 // The devices of the real Direct3D object.
 enum class Devices {
     Reference,  // the drivers switched off: the reference device alone, on every adapter
-    Hardware,   // the OpenGL driver's hardware device beside it, on every adapter (Vulkan switched off)
+    OpenGL,     // the OpenGL driver's hardware device beside it, on every adapter (Vulkan switched off)
+    // Every hardware adapter the machine has, Vulkan's first and OpenGL's after them, each with
+    // its hardware device beside the reference device; Vulkan under the validation layer, whose
+    // every message fails the sequence.
+    Hardware,
 };
 
 struct Setup {
@@ -32,7 +36,8 @@ struct Setup {
 };
 
 // Why `setup` cannot run on this machine (its hardware device needs a usable
-// OpenGL driver); empty when it can.
+// Vulkan or OpenGL driver); empty when it can. Asks for the validation layer before
+// Vulkan is first looked at, so the process's instance is made with it.
 std::string Unavailable(const Setup& setup);
 
 // Every setup the suite runs, by name.

@@ -7,7 +7,11 @@
 // TESSARY_SOAK_ACTIONS actions in all; TESSARY_SOAK_SEED gives the first seed (by
 // default one from the clock) and TESSARY_SOAK_SEQUENCE the actions of one sequence.
 // The setups are those of both devices, the reference device and the hardware one
-// (the machine's OpenGL driver), unless TESSARY_SOAK_DEVICE names one.
+// (every Vulkan and OpenGL adapter of the machine), unless TESSARY_SOAK_DEVICE names one.
+//
+// Here the hardware device is soaked on OpenGL alone, and on every hardware adapter
+// (Vulkan first, under the validation layer) by one sequence: Vulkan's validation
+// costs seconds per sequence, so its longer sequences are left to scripts/soak.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,8 +69,9 @@ TEST(Soak, OneMonitor) { RunSeeds("one-monitor", {1, 2}); }
 TEST(Soak, TwoMonitors) { RunSeeds("two-monitors", {11, 12}); }
 TEST(Soak, StandInWithFailingHardwareDevice) { RunSeeds("standin-fallback", {21, 22, 25, 27}); }
 TEST(Soak, StandInWithAMonitorPerAdapter) { RunSeeds("standin-two-monitors", {25}); }
-TEST(Soak, OneMonitorOnTheHardwareDevice) { RunSeeds("one-monitor-hal", {61}); }
-TEST(Soak, TwoMonitorsOnTheHardwareDevice) { RunSeeds("two-monitors-hal", {71}); }
+TEST(Soak, OneMonitorOnTheHardwareDevice) { RunSeeds("one-monitor-opengl", {61}); }
+TEST(Soak, TwoMonitorsOnTheHardwareDevice) { RunSeeds("two-monitors-opengl", {71}); }
+TEST(Soak, OneMonitorOnEveryHardwareAdapter) { RunSeeds("one-monitor-hal", {61}); }
 TEST(Soak, OneMonitorWithFaults) { RunSeeds("one-monitor-faults", {31}); }
 TEST(Soak, TwoMonitorsWithFaults) { RunSeeds("two-monitors-faults", {41}); }
 TEST(Soak, StandInWithFaults) { RunSeeds("standin-faults", {51}); }
@@ -117,7 +122,7 @@ TEST(Soak, Long) {
         << "TESSARY_SOAK_DEVICE is \"" << devices << "\", not ref, hal or both";
     std::vector<soak::Setup> setups;
     for (const soak::Setup& setup : soak::Setups()) {
-        const bool hardware = setup.devices == soak::Devices::Hardware;
+        const bool hardware = setup.devices != soak::Devices::Reference;
         if ((devices == "ref" && hardware) || (devices == "hal" && !hardware)) continue;
         if (const std::string why = soak::Unavailable(setup); !why.empty()) {
             std::printf("soak: without the setup %s: %s\n", setup.name.c_str(), why.c_str());
