@@ -82,7 +82,8 @@ uint32_t EnvironmentCount(const char* name, uint32_t fallback) {
     return uint32_t(std::strtoul(text, nullptr, 10));
 }
 
-RandomScene::RandomScene(uint32_t seed, const SceneChoices& choices) : rng_(seed), texCoordReach_(choices.texCoordReach), oneFilter_(choices.oneFilter) {
+RandomScene::RandomScene(uint32_t seed, const SceneChoices& choices) : rng_(seed), oneFilter_(choices.oneFilter),
+      planeTexCoords_(choices.planeTexCoords) {
     target_.width = 1 + U(100);
     target_.height = 1 + U(80);
     if (U(4) == 0) {
@@ -169,6 +170,16 @@ double RandomScene::Jitter(uint32_t k) const {
     h *= 0x2c1b3c6du;
     h ^= h >> 12;
     return (h & 1) ? nudge_.jitter : -nudge_.jitter;
+}
+
+// A whole number from -2 to 2 that stays the same for the draw: coefficient `k` of the
+// planes of its texture coordinates.
+double RandomScene::PlaneStep(uint32_t k) const {
+    uint32_t h = (k + 1) * 0x9e3779b1u ^ (facts_.draws + 1) * 0x85ebca77u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return double(int32_t(h % 5) - 2);
 }
 
 DWORD RandomScene::AlphaRef(DWORD value) const {
@@ -452,12 +463,19 @@ void RandomScene::Vertex(const Layout& layout, double x, double y, double z, uin
         at += 4;
     }
     for (uint32_t k = 0; k < layout.texSets; ++k) {
-        const double reach = texCoordReach_;
-        float uv[2] = {float(U(4) == 0 ? Real(-reach, reach) : Real(-2, 3)), float(Real(-2, 3))};
+        float uv[2] = {float(U(4) == 0 ? Real(-1e6, 1e6) : Real(-2, 3)), float(Real(-2, 3))};
         // Often on a lattice of 1/64: with corners on pixel centres and edges, pixel
         // centres then land exactly on texel edges.
         if (U(3) == 0) uv[0] = float(int32_t(U(257)) - 64) / 64, uv[1] = float(int32_t(U(257)) - 64) / 64;
         if (oneV_) uv[1] = vForAll_;
+        if (planeTexCoords_) {
+            // A plane over the draw's pixels, on the lattice of 1/64 at pixel centres in
+            // one draw of four (every centre then lies on a texel edge of a 64-texel
+            // texture) and half a step off it in the others.
+            const double off = PlaneStep(6 * k + 6) == 0 ? 0 : 0.5;
+            uv[0] = float((PlaneStep(6 * k) * pixelX_ + PlaneStep(6 * k + 1) * pixelY_ + PlaneStep(6 * k + 2) * 8 + off) / 64);
+            uv[1] = float((PlaneStep(6 * k + 3) * pixelX_ + PlaneStep(6 * k + 4) * pixelY_ + PlaneStep(6 * k + 5) * 8 + off) / 64);
+        }
         uv[0] += float(nudge_.u), uv[1] += float(nudge_.v);
         std::memcpy(out + at, uv, 8);
         at += 8;
@@ -679,6 +697,7 @@ void RandomScene::DrawSomething() {
             if (type != D3DPT_TRIANGLEFAN) x = vx, y = vy;
         }
         double z = U(2) ? 0.0 : Real(0, 1);
+        pixelX_ = vx, pixelY_ = vy;
         vx += nudge_.x + Jitter(2 * i), vy += nudge_.y + Jitter(2 * i + 1);
         if (!layout.screen) {
             // Transformed positions are in the projection's pixels, which the viewport

@@ -39,11 +39,13 @@ struct SceneChoices {
     std::vector<D3DMULTISAMPLE_TYPE> sampleTypes = {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES,
                                                     D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_8_SAMPLES,
                                                     D3DMULTISAMPLE_16_SAMPLES};
-    // How far from 0 the far-flung texture coordinates of a quarter of the vertices reach.
-    double texCoordReach = 1e6;
     // Every stage magnifies with the filter it minifies with, so that which of the
     // two a pixel takes does not change its value.
     bool oneFilter = false;
+    // Texture coordinates lie on a plane over each draw's pixels, with whole steps of
+    // 1/64 per pixel, instead of each vertex taking its own: their gradients stay
+    // small however small the triangle.
+    bool planeTexCoords = false;
 };
 
 // A change of a scene too small to change anything but a tie: every position moved
@@ -103,6 +105,7 @@ private:
     void MakeTextures();
     void FillTexture(IDirect3DTexture8* texture);
     double Jitter(uint32_t k) const;
+    double PlaneStep(uint32_t k) const;
     DWORD AlphaRef(DWORD value) const;
     void ClearRects();
     void Viewport();
@@ -122,8 +125,9 @@ private:
     void DrawSomething();
 
     std::mt19937 rng_;
-    double texCoordReach_ = 0;
     bool oneFilter_ = false;
+    bool planeTexCoords_ = false;
+    double pixelX_ = 0, pixelY_ = 0;  // the pixel position of the vertex being written
     SceneTarget target_{};
     SceneFacts facts_{};
     SceneNudge nudge_{};
