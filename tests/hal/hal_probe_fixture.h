@@ -12,12 +12,6 @@ protected:
         hardware = tessary::testing::Hardware::Driver;
         ProbeFixture::SetUp();
     }
-
-    // The type of the device the probe has chosen on its current adapter.
-    D3DDEVTYPE CurrentDeviceType() const {
-        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
-        return adapter.devices[adapter.currentDevice].deviceType;
-    }
 };
 
 }  // namespace probe_test

@@ -42,6 +42,11 @@ protected:
     // multisample type; false (and Cancel) when any of them is not offered.
     bool ChooseDevice(const std::string& type, int samples, const std::string& fullscreenMode = "");
     std::vector<std::string> MessageBoxTexts() const;
+    // The type of the device the probe has chosen on its current adapter.
+    D3DDEVTYPE CurrentDeviceType() const {
+        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
+        return adapter.devices[adapter.currentDevice].deviceType;
+    }
 
     platform::display::HeadlessDisplay& display() { return *display_; }
 

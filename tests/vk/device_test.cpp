@@ -200,10 +200,6 @@ protected:
         hardware = tessary::testing::Hardware::Vulkan;
         ProbeFixture::SetUp();
     }
-    D3DDEVTYPE CurrentDeviceType() const {
-        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
-        return adapter.devices[adapter.currentDevice].deviceType;
-    }
     bool AnyBoxSays(const std::string& words) const {
         for (const std::string& text : MessageBoxTexts())
             if (text.find(words) != std::string::npos) return true;

@@ -36,11 +36,6 @@ protected:
         ProbeFixture::SetUp();
     }
 
-    D3DDEVTYPE CurrentDeviceType() const {
-        const AdapterRecord& adapter = app->adapters[app->currentAdapter];
-        return adapter.devices[adapter.currentDevice].deviceType;
-    }
-
     // The status lines end 22 + 2 * 12 pixels down the frame; the overlay's texture
     // strips run along the top and down the right, 2 to 20 pixels from the edges.
     static constexpr int kStatusLinesBottom = 22 + 2 * 12;
