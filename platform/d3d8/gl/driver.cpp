@@ -120,7 +120,7 @@ Probed ProbeDriver() {
     value = -1;
     glGetIntegerv(GL_SUBPIXEL_BITS, &value);
     if (glGetError() == GL_NO_ERROR && value >= 0) facts->subpixelBits = uint32_t(value);
-    for (D3DFORMAT format : CandidateTargetFormats()) {
+    for (D3DFORMAT format : gpu::CandidateTargetFormats()) {
         const TargetFormat target = TargetFormatOf(format);
         if (!RendersExactly(target.internalFormat, 0, nullptr)) continue;
         FormatFacts formatFacts;
@@ -149,20 +149,6 @@ const Probed& Probe() {
 
 }  // namespace
 
-const FormatFacts* DriverFacts::Target(D3DFORMAT format) const {
-    for (const FormatFacts& f : targets)
-        if (f.format == format) return &f;
-    return nullptr;
-}
-
-bool DriverFacts::OffersSamples(D3DFORMAT format, uint32_t samples) const {
-    const FormatFacts* f = Target(format);
-    if (!f) return false;
-    if (samples == 0) return true;
-    for (uint32_t s : f->sampleCounts)
-        if (s == samples) return true;
-    return false;
-}
 
 bool DriverSwitchedOff() { return SwitchedOffDepth() > 0 || EnvironmentSaysOff(); }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/gpu/target_formats.h"
 
 namespace platform::d3d8::gl {
 
@@ -24,13 +25,10 @@ struct DriverSamplePosition {
     float y = 0;
 };
 
-struct FormatFacts {
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    // Multisample counts (2 and up) the driver renders this format with exactly, ascending.
-    std::vector<uint32_t> sampleCounts;
-};
+using gpu::FormatFacts;
 
-struct DriverFacts {
+// `targets`: the back-buffer formats that render, in the order of CandidateTargetFormats.
+struct DriverFacts : gpu::TargetFacts {
     std::string renderer;  // GL_RENDERER: what the adapter's description names
     std::string vendor;
     std::string version;
@@ -40,13 +38,9 @@ struct DriverFacts {
     // GL_SUBPIXEL_BITS: the driver's word for the bits of sub-pixel precision it
     // positions geometry with; absent when the query fails.
     std::optional<uint32_t> subpixelBits;
-    std::vector<FormatFacts> targets;  // back-buffer formats that render, in the order of CandidateTargetFormats
     // Where the driver places the samples of each multisample count it offers, in its
     // own sample order, converted to device positions (GL position - 0.5 per axis).
     std::map<uint32_t, std::vector<DriverSamplePosition>> samplePositions;
-
-    const FormatFacts* Target(D3DFORMAT format) const;
-    bool OffersSamples(D3DFORMAT format, uint32_t samples) const;
 };
 
 // The driver's facts, or null when it is not usable or is switched off. The first

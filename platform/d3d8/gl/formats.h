@@ -11,6 +11,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/formats.h"
+#include "platform/d3d8/gpu/target_formats.h"
 
 namespace platform::d3d8::gl {
 
@@ -25,11 +26,9 @@ struct TargetFormat {
 // The GL form of a back-buffer format; internalFormat 0 for formats this device has no target for.
 TargetFormat TargetFormatOf(D3DFORMAT format);
 
-// The back-buffer formats the device may offer, before asking the driver.
-const std::vector<D3DFORMAT>& CandidateTargetFormats();
-
-// True for the texture formats the device stores (A4R4G4B4, A8R8G8B8, X8R8G8B8, R5G6B5).
-bool IsStoredTextureFormat(D3DFORMAT format);
+// The formats every GPU device offers and stores: gpu/target_formats.h.
+using gpu::CandidateTargetFormats;
+using gpu::IsStoredTextureFormat;
 
 // Texture rows are decoded by DecodeRow (platform/d3d8/formats.h).
 using platform::d3d8::DecodeRow;

@@ -157,7 +157,7 @@ bool ReadFacts(const Instance& in, VkPhysicalDevice physical, DeviceFacts* facts
         *why = facts->name + " cannot sample R8G8B8A8 textures with linear filtering";
         return false;
     }
-    for (D3DFORMAT format : CandidateTargetFormats()) {
+    for (D3DFORMAT format : gpu::CandidateTargetFormats()) {
         const VkFormat vkFormat = TargetFormatOf(format).format;
         if (!Renders(api, physical, vkFormat)) continue;
         facts->targets.push_back(
@@ -213,20 +213,6 @@ const Found& TheDevices() {
 
 }  // namespace
 
-const FormatFacts* DeviceFacts::Target(D3DFORMAT format) const {
-    for (const FormatFacts& f : targets)
-        if (f.format == format) return &f;
-    return nullptr;
-}
-
-bool DeviceFacts::OffersSamples(D3DFORMAT format, uint32_t samples) const {
-    const FormatFacts* f = Target(format);
-    if (!f) return false;
-    if (samples == 0) return true;
-    for (uint32_t s : f->sampleCounts)
-        if (s == samples) return true;
-    return false;
-}
 
 std::string DeviceFacts::ApiName() const {
     return "Vulkan " + std::to_string(VK_API_VERSION_MAJOR(apiVersion)) + "." +

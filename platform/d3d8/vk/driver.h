@@ -15,16 +15,15 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/gpu/target_formats.h"
 #include "platform/d3d8/vk/api.h"
 
 namespace platform::d3d8::vk {
 
-struct FormatFacts {
-    D3DFORMAT format = D3DFMT_UNKNOWN;
-    std::vector<uint32_t> sampleCounts;  // 2 and up, ascending
-};
+using gpu::FormatFacts;
 
-struct DeviceFacts {
+// `targets`: the back-buffer formats that render, in the order of CandidateTargetFormats.
+struct DeviceFacts : gpu::TargetFacts {
     uint32_t index = 0;  // in the instance's enumeration
     VkPhysicalDevice physical = VK_NULL_HANDLE;
     std::string name;        // deviceName
@@ -42,10 +41,7 @@ struct DeviceFacts {
     bool maintenance4 = false;  // the maintenance4 feature (core in 1.3) is offered
     // VK_EXT_custom_border_color with its customBorderColors feature: any border colour.
     bool customBorderColours = false;
-    std::vector<FormatFacts> targets;  // back-buffer formats that render, in CandidateTargetFormats order
 
-    const FormatFacts* Target(D3DFORMAT format) const;
-    bool OffersSamples(D3DFORMAT format, uint32_t samples) const;
     // "Vulkan 1.3": the API version the device offers, major and minor.
     std::string ApiName() const;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/gpu/target_formats.h"
 #include "platform/d3d8/vk/api.h"
 
 namespace platform::d3d8::vk {
@@ -22,8 +23,9 @@ struct TargetFormat {
 
 TargetFormat TargetFormatOf(D3DFORMAT format);
 
-// The back-buffer formats the device may offer, before asking the driver.
-const std::vector<D3DFORMAT>& CandidateTargetFormats();
+// The formats every GPU device offers and stores: gpu/target_formats.h.
+using gpu::CandidateTargetFormats;
+using gpu::IsStoredTextureFormat;
 
 // The format of every texture copy.
 constexpr VkFormat kTextureFormat = VK_FORMAT_R8G8B8A8_UNORM;

@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "platform/d3d8/core/create_device.h"
+#include "platform/d3d8/core/fixed_function_caps.h"
+#include "platform/d3d8/gpu/target_formats.h"
 #include "platform/d3d8/inspect.h"
-#include "platform/d3d8/ref/ref_device.h"
 #include "platform/d3d8/vk/driver.h"
 #include "platform/d3d8/vk/vk_backend.h"
 
@@ -56,25 +57,20 @@ bool IsMultiSampleType(uint32_t device, D3DFORMAT format, D3DMULTISAMPLE_TYPE ty
 }
 
 void GetCaps(const DeviceFacts& facts, UINT adapter, D3DCAPS8* caps) {
-    // The device emulates the same fixed-function subset as the reference device
-    // (the same stages, blending, addressing and filters), so it starts from those
-    // caps and differs where the driver does the work.
-    ref::GetCaps(adapter, caps);
+    // The device draws the core's fixed-function subset (the same stages, blending,
+    // addressing and filters as every device) and differs where the driver does the work.
+    FixedFunctionCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
-    caps->AdapterOrdinal = adapter;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
     const DWORD side = DWORD(facts.maxImageSide);
     caps->MaxTextureWidth = side;
     caps->MaxTextureHeight = side;
     caps->MaxTextureAspectRatio = side;
-    // Nothing is claimed about how far outside the viewport the driver draws unclipped.
-    caps->GuardBandLeft = caps->GuardBandTop = caps->GuardBandRight = caps->GuardBandBottom = 0;
+    // Nothing is claimed about how far outside the viewport the driver draws unclipped:
+    // the guard band stays 0.
 }
 
-bool IsTextureFormat(D3DFORMAT format) {
-    return format == D3DFMT_A4R4G4B4 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ||
-           format == D3DFMT_R5G6B5;
-}
+bool IsTextureFormat(D3DFORMAT format) { return gpu::IsStoredTextureFormat(format); }
 
 HRESULT CreateDevice(uint32_t device, IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
                      D3DPRESENT_PARAMETERS* params, WindowServices& services, IDirect3DDevice8** created,
