@@ -13,14 +13,24 @@
 // before (its front end); the ...Moving variants move the geometry by one offset
 // step before every frame, as a user holding an arrow key does, so that every frame
 // is new to the device.
+//
+// BM_ProbeShortcutOff/<shortcut>/<frame> and BM_ProbeMovingShortcutOff/... draw
+// three of the frames (the tiled window at grid 64 and 4 samples, the three squares
+// at grid 64, the fullscreen frame at grid 32 and 16 samples) with one of the fast
+// path's shortcuts off (platform/d3d8/ref/shortcuts.h), or all of them ("all"), for
+// the ratio to the same frame with every shortcut on in the same run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/device_dialog.h"
 #include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/ref/inspect.h"
 #include "platform/d3d8/ref/raster_settings.h"
+#include "platform/d3d8/ref/shortcuts.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
@@ -123,7 +133,8 @@ private:
     std::unique_ptr<ProbeApp> app_;
 };
 
-void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::RasterPath path, bool moving) {
+void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::RasterPath path, bool moving,
+                platform::d3d8::ref::Shortcuts shortcuts) {
     platform::d3d8::ref::SetRasterPath(path);
     HeadlessProbe probe;
     const std::string failure = probe.Start(c);
@@ -132,6 +143,10 @@ void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::Raste
         return;
     }
     ProbeApp& app = probe.app();
+    if (FAILED(platform::d3d8::ref::SetShortcuts(app.device, shortcuts))) {
+        state.SkipWithError("the device is not the reference device");
+        return;
+    }
     bool left = true;
     for (auto _ : state) {
         if (moving) {
@@ -167,8 +182,9 @@ const FrameCase FullscreenCases[] = {
     {"Both", CmdModeBoth, CmdGrid64, 64, 4, true},  {"Both", CmdModeBoth, CmdGrid64, 64, 16, true},
 };
 
-void Register(const std::string& name, const FrameCase& c, platform::d3d8::ref::RasterPath path, bool moving) {
-    benchmark::RegisterBenchmark(name.c_str(), ProbeFrame, c, path, moving)
+void Register(const std::string& name, const FrameCase& c, platform::d3d8::ref::RasterPath path, bool moving,
+              const platform::d3d8::ref::Shortcuts& shortcuts = {}) {
+    benchmark::RegisterBenchmark(name.c_str(), ProbeFrame, c, path, moving, shortcuts)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
@@ -193,6 +209,24 @@ const bool Registered = [] {
                      c, p.path, p.moving);
         for (const FrameCase& c : FullscreenCases)
             Register(p.fullscreen + std::to_string(c.grid) + "/" + std::to_string(c.samples), c, p.path, p.moving);
+    }
+    using platform::d3d8::ref::Shortcuts;
+    std::vector<std::pair<std::string, Shortcuts>> variants;
+    for (const platform::d3d8::ref::ShortcutSwitch& s : platform::d3d8::ref::kShortcutSwitches) {
+        Shortcuts off;
+        off.*s.flag = false;
+        variants.emplace_back(s.name, off);
+    }
+    variants.emplace_back("all", platform::d3d8::ref::NoShortcuts());
+    const FrameCase tiled = Cases[9], threeSquare = Cases[1], fullscreen = FullscreenCases[2];
+    for (bool moving : {false, true}) {
+        const std::string family = moving ? "BM_ProbeMovingShortcutOff/" : "BM_ProbeShortcutOff/";
+        for (const auto& [name, shortcuts] : variants) {
+            const auto fast = platform::d3d8::ref::RasterPath::Fast;
+            Register(family + name + "/Both/64/4", tiled, fast, moving, shortcuts);
+            Register(family + name + "/ThreeSquare/64/0", threeSquare, fast, moving, shortcuts);
+            Register(family + name + "/Fullscreen/32/16", fullscreen, fast, moving, shortcuts);
+        }
     }
     return true;
 }();

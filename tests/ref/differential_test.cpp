@@ -1,6 +1,11 @@
 // The fast path against the exact scalar path: seeded random scenes drawn through
 // both, at one, two, three and all threads, must leave the same samples in every
-// pixel and resolve to the same picture.
+// pixel and resolve to the same picture. So must the fast path with each of its
+// shortcuts off (shortcuts.h), and with all of them off, over a tenth of the scenes
+// each (a different tenth for each switch), on one thread and on all of them in
+// turn. (A scene is drawn once, with states drawn at random: the shortcuts that need
+// a frame drawn again or draws that differ in their transforms alone have tests of
+// their own, frame_again_test.cpp and setup_reuse_test.cpp.)
 //
 // The scenes are those of tests/support/random_scene.h: every state the device
 // draws with, every back-buffer and texture format and sample count, transformed
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "platform/d3d8/ref/raster_settings.h"
+#include "platform/d3d8/ref/shortcuts.h"
 #include "ref_fixture.h"
 #include "tests/support/random_scene.h"
 
@@ -43,7 +49,7 @@ struct Result {
 
 class FastPathDifferential : public ::testing::Test {
 protected:
-    Result Render(uint32_t seed, RasterPath path, uint32_t threads) {
+    Result Render(uint32_t seed, RasterPath path, uint32_t threads, const Shortcuts& shortcuts = Shortcuts{}) {
         SetRasterPath(path);
         SetThreadCount(threads);
         RandomScene scene(seed);
@@ -55,6 +61,7 @@ protected:
                                            &device),
                   D3D_OK);
         if (device == nullptr) return r;
+        EXPECT_EQ(SetShortcuts(device, shortcuts), D3D_OK);
         scene.Play(device);
         EXPECT_EQ(ReadBackBuffer(device, &r.image), D3D_OK);
         PixelSamples samples;
@@ -92,20 +99,53 @@ std::string FirstDifference(const Result& a, const Result& b, const SceneTarget&
     return {};
 }
 
+// The fast path's variants the scenes are drawn with: every shortcut on, each one
+// off, and all off.
+struct Variant {
+    std::string name;
+    Shortcuts shortcuts;
+};
+
+std::vector<Variant> Variants() {
+    std::vector<Variant> v{{"every shortcut", Shortcuts{}}};
+    for (const ShortcutSwitch& s : kShortcutSwitches) {
+        Variant off{std::string("every shortcut but ") + s.name, Shortcuts{}};
+        off.shortcuts.*s.flag = false;
+        v.push_back(off);
+    }
+    v.push_back({"no shortcut", NoShortcuts()});
+    return v;
+}
+
 TEST_F(FastPathDifferential, RandomScenesLeaveTheScalarPathsSamples) {
     SettingsGuard guard;
     const uint32_t scenes = tessary::testing::EnvironmentCount("TESSARY_DIFFERENTIAL_SCENES", 160);
     const uint32_t first = tessary::testing::EnvironmentCount("TESSARY_DIFFERENTIAL_SEED", 1);
     const uint32_t all = std::max(1u, std::thread::hardware_concurrency());
-    for (uint32_t seed = first; seed < first + scenes; ++seed) {
+    const std::vector<Variant> variants = Variants();
+    // The scenes each switch is drawn with: a tenth, from scene (i - 1) * perSwitch
+    // on for variant i, wrapping round.
+    const uint32_t perSwitch = std::max(1u, scenes / 10);
+    for (uint32_t n = 0; n < scenes; ++n) {
+        const uint32_t seed = first + n;
         const SceneTarget target = RandomScene(seed).Target();
         const Result scalar = Render(seed, RasterPath::Scalar, 1);
-        for (uint32_t threads : {1u, 2u, 3u, all}) {
-            const Result fast = Render(seed, RasterPath::Fast, threads);
-            const std::string difference = FirstDifference(scalar, fast, target);
-            ASSERT_EQ(difference, "") << "scene " << seed << " (" << target.width << " x " << target.height
-                                      << ", format " << target.format << ", " << target.samples << " samples) on "
-                                      << threads << " threads";
+        auto compare = [&](const Variant& variant, uint32_t threads) {
+            const Result fast = Render(seed, RasterPath::Fast, threads, variant.shortcuts);
+            return FirstDifference(scalar, fast, target);
+        };
+        auto where = [&](const Variant& variant, uint32_t threads) {
+            return "scene " + std::to_string(seed) + " (" + std::to_string(target.width) + " x " +
+                   std::to_string(target.height) + ", format " + std::to_string(target.format) + ", " +
+                   std::to_string(target.samples) + " samples) with " + variant.name + " on " +
+                   std::to_string(threads) + " threads";
+        };
+        for (uint32_t threads : {1u, 2u, 3u, all}) ASSERT_EQ(compare(variants[0], threads), "") << where(variants[0], threads);
+        for (uint32_t i = 1; i < variants.size(); ++i) {
+            const uint32_t start = ((i - 1) * perSwitch) % scenes;
+            if ((n + scenes - start) % scenes >= perSwitch) continue;
+            const uint32_t threads = n % 2 == 0 ? 1u : all;
+            ASSERT_EQ(compare(variants[i], threads), "") << where(variants[i], threads);
         }
     }
 }

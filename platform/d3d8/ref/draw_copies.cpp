@@ -116,11 +116,11 @@ void DrawCopies::Textures(const DeviceState& state, DrawSetup* setup) {
         } else {
             Copy& c = ResourceCopy(texture->Identity(), texture->LevelVersion(0), view.bits, size);
             view.bits = c.bytes.data();
-            if (!c.linesKnown && (view.texelBytes == 2 || view.texelBytes == 4)) {
+            if (!c.linesKnown && lines_ && (view.texelBytes == 2 || view.texelBytes == 4)) {
                 MarkOneValueLines(view, &c.lines);
                 c.linesKnown = true;
             }
-            if (c.linesKnown) {
+            if (c.linesKnown && lines_) {
                 view.oneValueRows = c.lines.data();
                 view.oneValueColumns = c.lines.data() + view.height;
             }
@@ -128,12 +128,17 @@ void DrawCopies::Textures(const DeviceState& state, DrawSetup* setup) {
     }
 }
 
+void DrawCopies::SetShortcuts(const Shortcuts& shortcuts) {
+    keep_ = shortcuts.keptCopies;
+    lines_ = shortcuts.oneValueLines;
+}
+
 void DrawCopies::EndFlush() {
     block_ = 0;
     used_ = 0;
     // Copies the last frames did not use make room for others.
     for (auto it = copies_.begin(); it != copies_.end();) {
-        if ((*it)->used) {
+        if ((*it)->used && keep_) {
             (*it)->used = false;
             ++it;
         } else {

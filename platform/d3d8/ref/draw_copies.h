@@ -21,6 +21,7 @@
 
 #include "platform/d3d8/backend.h"
 #include "platform/d3d8/ref/pipeline.h"
+#include "platform/d3d8/ref/shortcuts.h"
 
 namespace platform::d3d8::ref {
 
@@ -41,6 +42,10 @@ public:
     // After a flush: the copies of callers' memory go, and resource copies that no
     // draw used since the previous flush are kept for reuse.
     void EndFlush();
+    // Of the shortcuts: whether copies are kept from one flush to the next
+    // (keptCopies) and whether a texture's copy tells its lines of one value
+    // (oneValueLines).
+    void SetShortcuts(const Shortcuts& shortcuts);
 
 private:
     struct Copy {
@@ -64,6 +69,7 @@ private:
     std::vector<std::vector<uint8_t>> blocks_;
     size_t block_ = 0, used_ = 0;
     uint64_t lastSerial_ = 0;
+    bool keep_ = true, lines_ = true;
 };
 
 }  // namespace platform::d3d8::ref

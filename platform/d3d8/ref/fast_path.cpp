@@ -150,7 +150,7 @@ void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t prim
         }
     } else {
         shared = &AddShared(setup);
-        shared->writes = ChoosePixelPath(shared->setup, &shared->pixels);
+        shared->writes = ChoosePixelPath(shared->setup, shortcuts_, &shared->pixels);
         sharedSerial_ = setupSerial;
         if (!shared->writes) return;
     }
@@ -171,6 +171,14 @@ void FastPath::ForgetDraws() {
 }
 
 void FastPath::Discard() { ForgetDraws(); }
+
+void FastPath::SetShortcuts(const Shortcuts& shortcuts) {
+    shortcuts_ = shortcuts;
+    // The pixel path chosen for the last serial, and the batches kept, were made
+    // with the shortcuts before.
+    sharedSerial_ = 0;
+    for (const std::unique_ptr<Batch>& b : batches_) b->kept = false;
+}
 
 bool FastPath::Empty() const { return draws_.empty(); }
 
@@ -249,7 +257,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     FrontEndVertices& fv = scratch.vertices;
     fv.Reserve(local);
     const FrontEndSetup fe{&s.layout, &d.transform, &s.clip};
-    const FrontEndLevel level = BestFrontEndLevel();
+    const FrontEndLevel level = shortcuts_.vectorKernels ? BestFrontEndLevel() : FrontEndLevel::Scalar;
     RunFrontEnd(level, fe, d.data + size_t(first) * d.stride, d.stride, run, &fv, 0);
     if (fan) RunFrontEnd(level, fe, d.data, d.stride, 1, &fv, run);
     // The first vertex in the arrays: the run's first, or the list chunk's.
@@ -289,13 +297,13 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
                     const std::array<uint32_t, 3>& v, uint32_t flat, bool looked) {
         const int64_t xMin = std::min({x[0], x[1], x[2]}), xMax = std::max({x[0], x[1], x[2]});
         const int64_t yMin = std::min({y[0], y[1], y[2]}), yMax = std::max({y[0], y[1], y[2]});
-        if (!looked && !MayCoverSample(d.pixels().pattern, d.pixels().box, x, y, xMin, xMax, yMin, yMax)) return;
+        if (!looked && shortcuts_.coverageRejection && !MayCoverSample(d.pixels().pattern, d.pixels().box, x, y, xMin, xMax, yMin, yMax)) return;
         // The pixels the rasterizer visits.
         const PixelSpan r = PixelsReached(d.pixels().pattern, xMin, xMax, yMin, yMax, s.raster.left, s.raster.top,
                                           s.raster.right, s.raster.bottom);
         if (r.x0 > r.x1 || r.y0 > r.y1) return;
         uint32_t covered = 0;
-        if (d.pixels().oneColour && r.x0 == r.x1 && r.y0 == r.y1) {
+        if (d.pixels().oneColour && shortcuts_.onePixelFragments && r.x0 == r.x1 && r.y0 == r.y1) {
             const SetupTriangle t = MakeSetupTriangle(x, y, {}, nullptr, area2);
             int64_t e[3];
             EdgesAtPixel(t, r.x0, r.y0, e);
@@ -336,7 +344,7 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
         case ClipResult::Inside: {
             const int64_t sx[3] = {fv.snapX[at[0]], fv.snapX[at[1]], fv.snapX[at[2]]};
             const int64_t sy[3] = {fv.snapY[at[0]], fv.snapY[at[1]], fv.snapY[at[2]]};
-            if (!d.pixels().box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
+            if (shortcuts_.boxRejection && !d.pixels().box.MayCover(std::min({sx[0], sx[1], sx[2]}), std::max({sx[0], sx[1], sx[2]}),
                                        std::min({sy[0], sy[1], sy[2]}), std::max({sy[0], sy[1], sy[2]})))
                 break;
             std::array<int, 3> o;
@@ -382,6 +390,8 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
     const int32_t* snapX = fv.snapX.data();
     const int32_t* snapY = fv.snapY.data();
     uint32_t* look = scratch.look.data();
+    // The first look stands on both rejections.
+    const bool looks = shortcuts_.listLooks && shortcuts_.boxRejection && shortcuts_.coverageRejection;
     for (uint32_t k0 = seg.first; k0 < seg.end; k0 += kListChunk) {
         const uint32_t n = std::min(seg.end - k0, kListChunk);
         base = 3 * k0;
@@ -389,8 +399,12 @@ void FastPath::RunSegment(const Segment& seg, Batch& batch, WorkerScratch& scrat
             RunFrontEnd(level, fe, d.data + size_t(base) * d.stride, d.stride, 3 * n, &fv, 0);
             if (d.keepVertices) std::fill_n(scratch.owned.begin(), 3 * n, kNoVertex);
         }
-        const uint32_t looks = ListLooks(level, fv, n, d.pixels().pattern, d.pixels().box, s.cull, look);
-        for (uint32_t j = 0; j < looks; ++j) {
+        if (!looks) {
+            for (uint32_t t = 0; t < n; ++t) triangle(k0 + t);
+            continue;
+        }
+        const uint32_t looked = ListLooks(level, fv, n, d.pixels().pattern, d.pixels().box, s.cull, look);
+        for (uint32_t j = 0; j < looked; ++j) {
             const uint32_t t = look[j], i = 3 * t;
             if ((code[i] | code[i + 1] | code[i + 2]) & (kClipPlaneBits | kNotFiniteBit)) {
                 triangle(k0 + t);
@@ -497,7 +511,7 @@ bool FastPath::DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) 
 }
 
 void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
-    const bool described = DescribeBatch(batch, &scratch.inputs);
+    const bool described = shortcuts_.keptBins && DescribeBatch(batch, &scratch.inputs);
     if (described && batch.kept && scratch.inputs == batch.inputs) return;
     batch.kept = false;
     batch.triangles.clear();
@@ -522,7 +536,8 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
         const TileRect& u = batch.touched;
         if (tx < u.x0 || tx > u.x1 || ty < u.y0 || ty > u.y1) continue;
         const size_t local = size_t(ty - u.y0) * size_t(u.x1 - u.x0 + 1) + size_t(tx - u.x0);
-        if (batch.offsets[local] < batch.offsets[local + 1] && !KeepTileByPixel(target, uint32_t(tx), uint32_t(ty)))
+        if (batch.offsets[local] < batch.offsets[local + 1] &&
+            !(shortcuts_.twoColourPixels && KeepTileByPixel(target, uint32_t(tx), uint32_t(ty))))
             MaterialiseTile(target, uint32_t(tx), uint32_t(ty));
         for (uint32_t e = batch.offsets[local]; e < batch.offsets[local + 1]; ++e) {
             const BinnedTriangle& bt = batch.triangles[batch.entries[e]];

@@ -31,6 +31,7 @@
 #include "platform/d3d8/ref/front_end.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
+#include "platform/d3d8/ref/shortcuts.h"
 #include "platform/display/display.h"
 #include "platform/d3d8/ref/thread_pool.h"
 
@@ -65,6 +66,9 @@ public:
     bool Empty() const;
     // True when so much is queued that it had better be drawn.
     bool Full() const;
+    // The shortcuts the next draws take (shortcuts.h); the queue must be empty.
+    // Nothing kept from earlier flushes is used again.
+    void SetShortcuts(const Shortcuts& shortcuts);
 
 private:
     struct SharedSetup;
@@ -105,6 +109,7 @@ private:
     ThreadPool pool_;
     // The tiles of the target being flushed.
     int32_t tilesX_ = 0, tilesY_ = 0;
+    Shortcuts shortcuts_;
 };
 
 }  // namespace platform::d3d8::ref

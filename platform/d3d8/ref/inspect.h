@@ -1,6 +1,7 @@
 // Inspection of a reference device, for tests and tools: the resolved back buffer as
-// a picture (what Present would show) and the raw samples of one pixel. The same
-// reads for a device of any backend are in platform/d3d8/inspect.h.
+// a picture (what Present would show), the raw samples of one pixel, and the
+// switches of the fast path's shortcuts. The same reads for a device of any backend
+// are in platform/d3d8/inspect.h.
 //
 // Each call takes the device interface and fails with D3DERR_INVALIDCALL when it is
 // not a reference device or the pixel lies outside the back buffer.
@@ -10,6 +11,7 @@
 
 #include "platform/d3d8/backend.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/ref/shortcuts.h"
 #include "platform/display/display.h"
 
 namespace platform::d3d8::ref {
@@ -23,5 +25,9 @@ bool IsReferenceDevice(IDirect3DDevice8* device);
 HRESULT ReadBackBuffer(IDirect3DDevice8* device, display::Image* image);
 
 HRESULT ReadPixelSamples(IDirect3DDevice8* device, uint32_t x, uint32_t y, PixelSamples* samples);
+
+// The shortcuts the device's fast path takes from its next draw on (a device starts
+// with all of them); what is queued is drawn first.
+HRESULT SetShortcuts(IDirect3DDevice8* device, const Shortcuts& shortcuts);
 
 }  // namespace platform::d3d8::ref

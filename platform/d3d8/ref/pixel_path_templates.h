@@ -96,6 +96,8 @@ struct OneStageShader {
         LinearTexel linear;
         bool linearPixels = false;
         Colour diffuse = shading_detail::kWhite;
+        // The shortcuts of the draw that stand on `linearPixels`.
+        bool texelEdges = false, lastTexel = false, stretches = false;
         // The last texel value ShadeTexel shaded and what it gave: text and the
         // texture quads read long stretches of one value. (A triangle is drawn by
         // one thread.)
@@ -107,17 +109,24 @@ struct OneStageShader {
         // gives it): the masks, else 0.
         std::array<int64_t, 2> wrapMask{};
 
-        Triangle(const DrawSetup& s, const PixelDraw&, const SetupTriangle& t)
-            : point(PointSampled(s)), area(double(t.area2)), tex(TexAttr(s.texCoordSet[0])), linear(Linear(s, t, point)) {
+        Triangle(const DrawSetup& s, const PixelDraw& d, const SetupTriangle& t)
+            : point(PointSampled(s)),
+              area(double(t.area2)),
+              tex(TexAttr(s.texCoordSet[0])),
+              linear(Linear(s, t, point && d.shortcuts.linearTexels)) {
             if (!point) return;  // without attributes the vertices are not kept
             for (int i = 0; i < 3; ++i) {
                 q[i] = t.v[i]->screen[3];
                 attr[i] = t.v[i]->attr;
             }
             linearPixels = linear.usable() && (!kReadsDiffuse || !s.layout.hasDiffuse || SameColour());
+            texelEdges = linearPixels && d.shortcuts.texelEdges;
+            lastTexel = linearPixels && d.shortcuts.lastTexel;
+            stretches = linearPixels && d.shortcuts.magnifiedStretches;
             const TextureView& texture = s.textures[0];
             auto powerOfTwo = [](uint32_t n) { return n != 0 && (n & (n - 1)) == 0; };
-            if (linearPixels && texture.bits != nullptr && s.samplers[0].addressU == D3DTADDRESS_WRAP &&
+            if (linearPixels && d.shortcuts.maskedWrap && texture.bits != nullptr &&
+                s.samplers[0].addressU == D3DTADDRESS_WRAP &&
                 s.samplers[0].addressV == D3DTADDRESS_WRAP && powerOfTwo(texture.width) && powerOfTwo(texture.height))
                 wrapMask = {int64_t(texture.width) - 1, int64_t(texture.height) - 1};
         }
@@ -167,7 +176,7 @@ struct OneStageShader {
         tri.lastRaw = raw;
         tri.lastColour = *c;
         tri.lastPasses = passes;
-        tri.remembered = true;
+        tri.remembered = tri.lastTexel;
         return passes;
     }
 
@@ -219,7 +228,7 @@ struct OneStageShader {
             // many there) reads one of the texels around it.
             static constexpr int64_t kNoStep[3] = {0, 0, 0};
             LinearTexel::Box box;
-            if (tri.linear.BoxOf(centre, kNoStep, 0, &box) && OneValueAround(s, tri, box))
+            if (tri.texelEdges && tri.linear.BoxOf(centre, kNoStep, 0, &box) && OneValueAround(s, tri, box))
                 return ShadeTexel(s, tri, box.i0, box.j0, c);
         }
         const double e[3] = {double(centre[0]), double(centre[1]), double(centre[2])};
@@ -253,7 +262,8 @@ public:
           tri_(setup, draw, t),
           tile_(target, left, top),
           put_(draw.writer->put),
-          putRun_(draw.writer->putRun) {}
+          putRun_(draw.writer->putRun),
+          shadesFirst_(setup.alphaTest && draw.shortcuts.shadeBeforeCoverage) {}
 
     // Pixels [x0, x1] of row y, each with the samples of `mask` (every sample the
     // draw keeps) covered, `centre` the edge values at the first one's centre.
@@ -291,7 +301,7 @@ public:
         if constexpr (std::is_same_v<Shader, ConstantShader>) {
             return false;
         } else {
-            return s_.alphaTest;
+            return shadesFirst_;
         }
     }
     // Fragment for pixel (x, y) cut by an edge, shaded first; `coverage()` gives the
@@ -318,6 +328,11 @@ private:
             // Texels change every pixel or two: nothing to share, unless they all
             // lie on rows or columns of one value.
             ScatteredRun(t, x0, x1, y, e, step, mask);
+            return;
+        }
+        if (!tri_.stretches) {
+            for (int32_t x = x0; x <= x1; ++x, e[0] += step[0], e[1] += step[1], e[2] += step[2])
+                Fragment(t, x, y, e, mask);
             return;
         }
         for (int32_t x = x0; x <= x1;) {
@@ -457,13 +472,14 @@ private:
     const TileTarget tile_;
     decltype(PixelWriter::put) put_;
     decltype(PixelWriter::putRun) putRun_;
+    const bool shadesFirst_;
 };
 
 template <class Shader>
 void DrawTriangle(const DrawSetup& setup, const PixelDraw& draw, const SetupTriangle& t, int32_t left, int32_t top,
                   int32_t right, int32_t bottom, RenderTarget* target) {
     Sink<Shader> sink(setup, draw, t, target, left, top);
-    RasterizeInRect(draw.pattern, draw.box, left, top, right, bottom, t, sink);
+    RasterizeInRect(draw.pattern, draw.box, draw.shortcuts, left, top, right, bottom, t, sink);
 }
 
 // The paths of one of the stages above on the texture formats they fix; null for another format.

@@ -13,11 +13,12 @@ bool Same(const StageSetup& a, const StageSetup& b) {
 
 }  // namespace
 
-bool ChoosePixelPath(const DrawSetup& setup, PixelDraw* draw) {
+bool ChoosePixelPath(const DrawSetup& setup, const Shortcuts& shortcuts, PixelDraw* draw) {
     using namespace pixel_paths_detail;
-    draw->writer = &ChoosePixelWriter(setup.merge);
+    draw->shortcuts = shortcuts;
+    draw->writer = &ChoosePixelWriter(setup.merge, shortcuts);
     bool passes = true;
-    if (ConstantColour(setup, &draw->constant, &passes)) {
+    if (shortcuts.constantColour && ConstantColour(setup, &draw->constant, &passes)) {
         if (!passes) return false;
         draw->draw = ConstantColourPath();
         draw->oneColour = true;
@@ -26,7 +27,7 @@ bool ChoosePixelPath(const DrawSetup& setup, PixelDraw* draw) {
     // One stage reading a bound texture in point sampling, as the system draws.
     draw->draw = nullptr;
     draw->oneColour = false;
-    if (setup.stageCount == 1 && setup.readsTexture[0] && setup.textures[0].bits) {
+    if (shortcuts.fixedStages && setup.stageCount == 1 && setup.readsTexture[0] && setup.textures[0].bits) {
         const D3DFORMAT format = setup.textures[0].format;
         if (Same(setup.stages[0], kTextureTimesFactor)) draw->draw = TextureTimesFactorPath(format);
         if (Same(setup.stages[0], kTextureTimesDiffuse)) draw->draw = TextureTimesDiffusePath(format);

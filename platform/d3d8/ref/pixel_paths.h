@@ -18,6 +18,7 @@
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/pixel_writer.h"
 #include "platform/d3d8/ref/render_target.h"
+#include "platform/d3d8/ref/shortcuts.h"
 #include "platform/d3d8/ref/tile_rasterizer.h"
 
 namespace platform::d3d8::ref {
@@ -35,6 +36,7 @@ struct PixelDraw {
     TriangleDrawer draw = nullptr;
     const PixelWriter* writer = nullptr;
     bool oneColour = false;  // every fragment of every triangle has the colour `constant`
+    Shortcuts shortcuts;     // those the draw may take
 
     explicit PixelDraw(const DrawSetup& setup) : pattern(setup.raster), box(setup.raster) {}
 
@@ -45,7 +47,8 @@ struct PixelDraw {
     }
 };
 
-// Chooses the draw's path; false when the draw cannot write any sample.
-bool ChoosePixelPath(const DrawSetup& setup, PixelDraw* draw);
+// Chooses the draw's path, taking only the given shortcuts; false when the draw
+// cannot write any sample.
+bool ChoosePixelPath(const DrawSetup& setup, const Shortcuts& shortcuts, PixelDraw* draw);
 
 }  // namespace platform::d3d8::ref

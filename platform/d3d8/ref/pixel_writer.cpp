@@ -100,31 +100,37 @@ struct Writer {
             FillRun(tile, x0, x1, y, mask, Merger::Merge(m, colour, Colour{}, uint32_t(x0), uint32_t(y)));
             return;
         }
+        PutEach(m, tile, colour, x0, x1, y, mask);
+    }
+
+    // PutRun a pixel at a time.
+    static void PutEach(const MergeState& m, const TileTarget& tile, Colour colour, int32_t x0, int32_t x1, int32_t y,
+                        uint32_t mask) {
         for (int32_t x = x0; x <= x1; ++x) Put(m, tile, colour, x, y, mask);
     }
 
-    static constexpr PixelWriter kWriter{&Put, &PutRun};
+    // With the filledRuns shortcut, and without.
+    static constexpr PixelWriter kWriters[2] = {{&Put, &PutRun}, {&Put, &PutEach}};
 };
 
 template <bool Blend, D3DBLEND Source, D3DBLEND Destination>
-const PixelWriter& ChooseFormat(D3DFORMAT format, bool dither) {
+const PixelWriter* ChooseFormat(D3DFORMAT format, bool dither) {
     switch (format) {
-    case D3DFMT_X8R8G8B8: return Writer<FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination>>::kWriter;
-    case D3DFMT_A8R8G8B8: return Writer<FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination>>::kWriter;
+    case D3DFMT_X8R8G8B8: return Writer<FixedMerge<D3DFMT_X8R8G8B8, Blend, Source, Destination>>::kWriters;
+    case D3DFMT_A8R8G8B8: return Writer<FixedMerge<D3DFMT_A8R8G8B8, Blend, Source, Destination>>::kWriters;
     case D3DFMT_R5G6B5:
-        if (dither) return Writer<RuntimeMerge>::kWriter;
-        return Writer<FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination>>::kWriter;
+        if (dither) return Writer<RuntimeMerge>::kWriters;
+        return Writer<FixedMerge<D3DFMT_R5G6B5, Blend, Source, Destination>>::kWriters;
     case D3DFMT_X1R5G5B5:
-        if (dither) return Writer<RuntimeMerge>::kWriter;
-        return Writer<FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination>>::kWriter;
-    default: return Writer<RuntimeMerge>::kWriter;
+        if (dither) return Writer<RuntimeMerge>::kWriters;
+        return Writer<FixedMerge<D3DFMT_X1R5G5B5, Blend, Source, Destination>>::kWriters;
+    default: return Writer<RuntimeMerge>::kWriters;
     }
 }
 
-}  // namespace
-
-const PixelWriter& ChoosePixelWriter(const MergeState& m) {
-    if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return Writer<RuntimeMerge>::kWriter;
+// The writers of a merge state, with filled runs and without.
+const PixelWriter* ChooseWriters(const MergeState& m) {
+    if (m.writeMask != 0xf || (m.blend && m.operation != 1)) return Writer<RuntimeMerge>::kWriters;
     if (!m.blend) return ChooseFormat<false, D3DBLEND_ONE, D3DBLEND_ZERO>(m.format, m.dither);
     if (m.source == D3DBLEND_ONE && m.destination == D3DBLEND_ONE)
         return ChooseFormat<true, D3DBLEND_ONE, D3DBLEND_ONE>(m.format, m.dither);
@@ -132,7 +138,14 @@ const PixelWriter& ChoosePixelWriter(const MergeState& m) {
         return ChooseFormat<true, D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR>(m.format, m.dither);
     if (m.source == D3DBLEND_SRCALPHA && m.destination == D3DBLEND_INVSRCALPHA)
         return ChooseFormat<true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>(m.format, m.dither);
-    return Writer<RuntimeMerge>::kWriter;
+    return Writer<RuntimeMerge>::kWriters;
+}
+
+}  // namespace
+
+const PixelWriter& ChoosePixelWriter(const MergeState& m, const Shortcuts& shortcuts) {
+    const PixelWriter* writers = shortcuts.fixedMerges ? ChooseWriters(m) : Writer<RuntimeMerge>::kWriters;
+    return writers[shortcuts.filledRuns ? 0 : 1];
 }
 
 }  // namespace platform::d3d8::ref

@@ -15,6 +15,7 @@
 
 #include "platform/d3d8/ref/output_merger.h"
 #include "platform/d3d8/ref/render_target.h"
+#include "platform/d3d8/ref/shortcuts.h"
 
 namespace platform::d3d8::ref {
 
@@ -40,7 +41,8 @@ struct PixelWriter {
                    uint32_t mask);
 };
 
-// The writer of a merge state.
-const PixelWriter& ChoosePixelWriter(const MergeState& merge);
+// The writer of a merge state, taking only the given shortcuts (fixedMerges,
+// filledRuns).
+const PixelWriter& ChoosePixelWriter(const MergeState& merge, const Shortcuts& shortcuts);
 
 }  // namespace platform::d3d8::ref

@@ -44,6 +44,14 @@ const RenderTarget& RefBackend::Target() {
     return target_;
 }
 
+void RefBackend::SetShortcuts(const Shortcuts& shortcuts) {
+    Flush();
+    shortcuts_ = shortcuts;
+    fast_.SetShortcuts(shortcuts);
+    copies_.SetShortcuts(shortcuts);
+    setups_.Forget();
+}
+
 HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
     // What is queued was meant for the target that goes.
     fast_.Discard();
@@ -63,6 +71,7 @@ HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
 void RefBackend::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
     Flush();
     for (size_t i = 0; i < count; ++i) ClearRect(&target_, rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1, colour);
+    if (!shortcuts_.uniformTiles) MaterialiseAll(&target_);
 }
 
 HRESULT RefBackend::Draw(const DrawCall& call) {
@@ -76,7 +85,11 @@ HRESULT RefBackend::Draw(const DrawCall& call) {
     }
     ForgettingOnFailure(fast_, [&] {
         uint64_t serial = 0;
-        setups_.Get(*call.state, *call.decoded, target_, &setup, &serial);
+        if (shortcuts_.sharedSetups) {
+            setups_.Get(*call.state, *call.decoded, target_, &setup, &serial);
+        } else {
+            BuildDrawSetup(*call.decoded, target_, &setup);
+        }
         copies_.Textures(*call.state, &setup);
         uint64_t content = 0;
         const uint8_t* vertices = copies_.Vertices(call, &content);

@@ -22,6 +22,7 @@
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/setup_cache.h"
+#include "platform/d3d8/ref/shortcuts.h"
 
 namespace platform::d3d8::ref {
 
@@ -46,6 +47,9 @@ public:
 
     // The back buffer with every queued draw drawn, every tile whole.
     const RenderTarget& Target();
+    // The fast path's shortcuts from the next draw on (shortcuts.h): what is queued
+    // is drawn first.
+    void SetShortcuts(const Shortcuts& shortcuts);
 
 private:
     void Flush();
@@ -56,6 +60,7 @@ private:
     DrawScratch scratch_;
     FastPath fast_;
     DrawCopies copies_;
+    Shortcuts shortcuts_;
 };
 
 }  // namespace platform::d3d8::ref

@@ -22,6 +22,7 @@
 
 #include "platform/d3d8/ref/early_rejection.h"
 #include "platform/d3d8/ref/rasterizer.h"
+#include "platform/d3d8/ref/shortcuts.h"
 
 namespace platform::d3d8::ref {
 
@@ -234,10 +235,11 @@ void Pixels(const TilePattern& p, const SampleBoxTest& box, const SetupTriangle&
 // have every sample in (Run), which it draws as it would draw those pixels'
 // fragments from left to right. A pixel of a large triangle cut by an edge goes to
 // ShadeCut instead when the sink's ShadesFirst says so: the sink shades it, and
-// asks for its samples only if the colour is written.
+// asks for its samples only if the colour is written. Of the shortcuts it takes
+// onePixelTriangles and fullPixelRuns.
 template <typename Sink>
-void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t left, int32_t top, int32_t right,
-                     int32_t bottom, const SetupTriangle& t, Sink& sink) {
+void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, const Shortcuts& shortcuts, int32_t left,
+                     int32_t top, int32_t right, int32_t bottom, const SetupTriangle& t, Sink& sink) {
     using namespace tile_rasterizer_detail;
     if (p.count == 0) return;
     RowSetup rs;
@@ -245,8 +247,8 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
     rs.yMin = std::min({t.y[0], t.y[1], t.y[2]}), rs.yMax = std::max({t.y[0], t.y[1], t.y[2]});
     const PixelSpan r = PixelsReached(p, rs.xMin, rs.xMax, rs.yMin, rs.yMax, left, top, right, bottom);
     if (r.x0 > r.x1 || r.y0 > r.y1) return;
-    if (r.x0 == r.x1 && r.y0 == r.y1) {
-        // The probe's tiny triangles: one pixel to look at.
+    if (shortcuts.onePixelTriangles && r.x0 == r.x1 && r.y0 == r.y1) {
+        // One pixel to look at (the probe's squares are such).
         int64_t e[3];
         EdgesAtPixel(t, r.x0, r.y0, e);
         const uint32_t mask = KeptSamples(p, OnePixelCoverage(p, box, t, r.x0, r.y0, e));
@@ -270,6 +272,7 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
         if (p.count & 1)
             for (int i = 0; i < 3; ++i) rs.byEdge[i][p.count] = 0;
     }
+    const bool runs = shortcuts.fullPixelRuns;
     // The mask of a pixel with every sample in.
     const uint32_t full = KeptSamples(p, p.count >= 32 ? ~0u : (1u << p.count) - 1);
     // For a large triangle, each edge's floor((e + bound) / |step|) at the row's
@@ -319,7 +322,7 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, int32_t lef
             if (first > last) continue;
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
             // A row of a few pixels is not worth looking for a run in.
-            if (last - first >= 3) {
+            if (runs && last - first >= 3) {
                 // The run of pixels with every sample in lies between those an edge
                 // has not passed yet and those it has left, in the same way.
                 int64_t inFirst = first, inLast = last;

@@ -1,0 +1,213 @@
+// The fast path's shortcuts: every place where it takes a cheaper way than the
+// general rasterizer (front end, binning to tiles, edge functions, one shader and
+// one writer per draw, threads) because of something it knows of the draw, the
+// frame or the target. Each gives the bytes the general way gives, and each has a
+// switch here, so that the tests draw with any of them off and compare with the
+// scalar path (tests/ref/differential_test.cpp runs every switch off in turn, and
+// all of them off).
+//
+// The switches are a plain struct a device is given (SetShortcuts in inspect.h,
+// for tests and tools); a device starts with every shortcut on. They are read once
+// per draw, per triangle or per flush, never per pixel: the fast path costs the
+// same with them as without.
+//
+// Each entry says when the shortcut is taken, what it saves and which tests guard
+// it beside the differential test. "Saves" is the benchmark's frame time with the
+// shortcut off over its time with every shortcut on, in one run (tessary_bench
+// --shortcut-off NAME, bench/probe_frames.cpp, BM_ProbeShortcutOff/...), for the
+// probe's frames where the shortcut matters; see the end of this file for the
+// runs.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::d3d8::ref {
+
+struct Shortcuts {
+    // ---- The front end (fast_path.cpp, front_end.h, list_looks.h)
+
+    // Vector kernels for the front end and the first look at a list (SSE2, AVX2 or
+    // AVX-512, front_end_levels.h), which leave out a transform's products with its
+    // zeros and its division where w is 1. When: the level passed its check on this
+    // machine. Off: the scalar stages one vertex at a time. Guarded by
+    // KernelCheck.*, FrontEndKernel.*, ListLooksKernel.*.
+    bool vectorKernels = true;
+
+    // Box rejection: a triangle whose snapped bounding box holds no sample position
+    // the draw keeps is dropped before setup (early_rejection.h). When: the
+    // triangle needs no clipping. Guarded by ProbeGeometry.*, FillRule.*.
+    bool boxRejection = true;
+
+    // Coverage rejection: a triangle whose box spans less than a pixel of the
+    // sample lattice each way and that covers none of its box's samples is dropped
+    // before it is binned (MayCoverSample, list_looks.h). When: every triangle that
+    // reaches binning. Guarded by ProbeGeometry.*, EdgeThroughSample.*.
+    bool coverageRejection = true;
+
+    // The first look at a chunk of a triangle list: the box and coverage rejections
+    // of a whole chunk without branching, listing the few triangles that go on
+    // (list_looks.h). When: a triangle list, with both rejections on. Off: each
+    // triangle is assembled, classified and rejected one at a time, as a strip's
+    // are. Guarded by ListLooksKernel.*, ProbeGeometry.*.
+    bool listLooks = true;
+
+    // One-pixel fragments: a triangle of a draw of one colour whose samples reach a
+    // single pixel is binned as that pixel and the samples it covers, and the tile
+    // merges it without setting it up (fast_path.cpp, RunTile). When: the draw has
+    // one colour (constantColour) and the triangle reaches one pixel. Guarded by
+    // ProbeGeometry.*, FrameAgain.*.
+    bool onePixelFragments = true;
+
+    // A frame drawn again: a batch whose draws read the same named vertex bytes with
+    // the same front-end inputs as at the flush before keeps what it binned then
+    // (fast_path.h, DescribeBatch). When: every draw of the batch reads a resource's
+    // copy (draw_copies.h), none the caller's own memory. Guarded by FrameAgain.*.
+    bool keptBins = true;
+
+    // Shared setups: a draw whose states differ from the draw before's in its
+    // transforms alone takes that draw's setup and pixel path again, and a run of
+    // such draws is queued with one copy of the setup (setup_cache.h, FastPath::
+    // Draw). When: the states, the target and the textures' contents are the same
+    // bit for bit. Off: every draw's setup is built from its states. Guarded by
+    // SetupReuse.*.
+    bool sharedSetups = true;
+
+    // Kept copies: a vertex buffer's or texture's copy, made once per version, is
+    // kept from one flush to the next (draw_copies.h), so that an unchanging frame
+    // copies nothing. When: the resource is not locked while it is drawn. Off:
+    // every flush copies anew (and so no batch is kept either). Guarded by
+    // FrameAgain.*, SetupReuse.*.
+    bool keptCopies = true;
+
+    // ---- The rasterizer (tile_rasterizer.h)
+
+    // One-pixel triangles: a triangle whose samples reach one pixel has that pixel's
+    // coverage worked out at once, without the rows' setup. Guarded by
+    // ProbeGeometry.*, FillRule.*.
+    bool onePixelTriangles = true;
+
+    // Runs of full pixels: along a row of a triangle that reaches more than four
+    // pixels, the pixels with every sample in go to the pixel path as one run,
+    // which shades and writes them together (a constant colour fills them a word
+    // at a time; a magnified texel is shaded once). Guarded by FillRule.*,
+    // PixelForm.*.
+    bool fullPixelRuns = true;
+
+    // Shading before coverage: with the alpha test on, a pixel that an edge of such
+    // a triangle cuts is shaded first, and its covered samples are worked out only
+    // if its colour passes (Sink::ShadeCut). Guarded by RepeatedTexture.*.
+    bool shadeBeforeCoverage = true;
+
+    // ---- The pixel paths (pixel_paths.h, pixel_path_templates.h)
+
+    // A constant colour: a draw without vertex colours that reads no bound texture
+    // has its colour worked out once; a draw whose colour fails the alpha test is
+    // dropped. Guarded by Shading.*, ProbeGeometry.*.
+    bool constantColour = true;
+
+    // Fixed stages: a draw of one texture stage of the three kinds the system draws
+    // with (the texture times the texture factor, times the vertex colour, or alone)
+    // on an A4R4G4B4 or A8R8G8B8 texture is shaded by code with the stage and the
+    // format fixed, from values loaded once per triangle. Off: the general pixel
+    // stages. Guarded by Texturing.*.
+    bool fixedStages = true;
+
+    // Linear texels: with fixed stages, a point-sampled texture whose coordinates are
+    // linear on the screen (equal 1/w at the three vertices) and a vertex colour that
+    // does not vary find a pixel's texel without dividing, declining near a texel's
+    // edge (linear_texel.h). The four shortcuts below stand on it. Guarded by
+    // LinearTexel.*, Texturing.*.
+    bool linearTexels = true;
+
+    // Texel edges: a centre that linearTexels declines, but whose candidate texels
+    // (two by two at most) all hold one value, reads that value. Guarded by
+    // TexelEdges.*.
+    bool texelEdges = true;
+
+    // The last texel: a texel with the bits of the last one a triangle shaded takes
+    // its colour again. Guarded by Texturing.*, RepeatedTexture.*.
+    bool lastTexel = true;
+
+    // Magnified stretches: along a run whose texels move by less than half a texel a
+    // pixel, the pixels that read one texel are found by two looks and shaded once
+    // (LinearTexel::Stretch). Guarded by LinearTexel.StretchesGiveTheExactTexels,
+    // Texturing.*.
+    bool magnifiedStretches = true;
+
+    // One-value lines: along a run whose texels move by half a texel or more a
+    // pixel, a stretch whose texels all lie on rows or columns of the texture that
+    // hold one value each, the same one, is shaded once (the lines are found once per
+    // texture version, draw_copies.h). Guarded by RepeatedTexture.*.
+    bool oneValueLines = true;
+
+    // Masked wrap: both axes wrapping over a power of two texels, a texel's address
+    // is its coordinates' low bits. Guarded by RepeatedTexture.*.
+    bool maskedWrap = true;
+
+    // ---- Writing (pixel_writer.h, render_target.h)
+
+    // Fixed merges: the merge states the system draws with (each target format
+    // without dither; blending off, ONE/ONE, ZERO/INVSRCCOLOR, SRCALPHA/INVSRCALPHA)
+    // merge with the state fixed at compile time. Off: MergeSample with the draw's
+    // state. Guarded by Blending.*, PureStages.*.
+    bool fixedMerges = true;
+
+    // Filled runs: a run of a colour whose merge ignores the target (no blending)
+    // is written as one value into each pixel, a stretch of words at a time.
+    // Guarded by PixelForm.*.
+    bool filledRuns = true;
+
+    // Two-colour pixels: a cleared tile of a multisampled target is kept by pixel,
+    // each pixel as one or two colours and the samples of the second, until a
+    // fragment needs more (render_target.h); such a pixel merges once per colour
+    // and resolves without reading its samples. Guarded by PixelForm.*.
+    bool twoColourPixels = true;
+
+    // Uniform tiles: a tile a clear covers whole is kept as one colour, written
+    // once, and resolved without reading its samples. Off: a clear writes every
+    // sample. Guarded by PixelForm.*.
+    bool uniformTiles = true;
+};
+
+// Each switch by name, for the tests and the benchmarks.
+struct ShortcutSwitch {
+    const char* name;
+    bool Shortcuts::*flag;
+};
+
+inline constexpr ShortcutSwitch kShortcutSwitches[] = {
+    {"vectorKernels", &Shortcuts::vectorKernels},
+    {"boxRejection", &Shortcuts::boxRejection},
+    {"coverageRejection", &Shortcuts::coverageRejection},
+    {"listLooks", &Shortcuts::listLooks},
+    {"onePixelFragments", &Shortcuts::onePixelFragments},
+    {"keptBins", &Shortcuts::keptBins},
+    {"sharedSetups", &Shortcuts::sharedSetups},
+    {"keptCopies", &Shortcuts::keptCopies},
+    {"onePixelTriangles", &Shortcuts::onePixelTriangles},
+    {"fullPixelRuns", &Shortcuts::fullPixelRuns},
+    {"shadeBeforeCoverage", &Shortcuts::shadeBeforeCoverage},
+    {"constantColour", &Shortcuts::constantColour},
+    {"fixedStages", &Shortcuts::fixedStages},
+    {"linearTexels", &Shortcuts::linearTexels},
+    {"texelEdges", &Shortcuts::texelEdges},
+    {"lastTexel", &Shortcuts::lastTexel},
+    {"magnifiedStretches", &Shortcuts::magnifiedStretches},
+    {"oneValueLines", &Shortcuts::oneValueLines},
+    {"maskedWrap", &Shortcuts::maskedWrap},
+    {"fixedMerges", &Shortcuts::fixedMerges},
+    {"filledRuns", &Shortcuts::filledRuns},
+    {"twoColourPixels", &Shortcuts::twoColourPixels},
+    {"uniformTiles", &Shortcuts::uniformTiles},
+};
+// A field added to Shortcuts is given its name above.
+static_assert(sizeof(Shortcuts) == sizeof(kShortcutSwitches) / sizeof(kShortcutSwitches[0]));
+
+// Every shortcut off: the fast path with its general techniques alone.
+inline Shortcuts NoShortcuts() {
+    Shortcuts s;
+    for (const ShortcutSwitch& k : kShortcutSwitches) s.*k.flag = false;
+    return s;
+}
+
+}  // namespace platform::d3d8::ref
