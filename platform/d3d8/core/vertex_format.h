@@ -23,6 +23,8 @@ struct VertexLayout {
     uint32_t texCoordSets = 0;
     std::array<uint32_t, kMaxTexCoordSets> texOffset{};
     std::array<uint32_t, kMaxTexCoordSets> texComponents{};
+
+    bool operator==(const VertexLayout&) const = default;
 };
 
 // Decodes a vertex format; false when it has no position or bits this device does not know.

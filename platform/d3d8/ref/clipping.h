@@ -36,6 +36,8 @@ struct ClipSetup {
     // Scissor rectangle in pixels: [left, right) x [top, bottom).
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     uint32_t attributeCount = 0;  // attribute values per vertex (0: the vertices carry none)
+
+    bool operator==(const ClipSetup&) const = default;
 };
 
 // Per-vertex plane codes: a set bit means outside that plane.

@@ -3,13 +3,12 @@
 //
 // Draws are queued, then flushed together in two phases over a pool of threads:
 //  1. The front end, over batches of consecutive primitives (a batch may span
-//     draws; a large draw spans batches): vertex positions, outcodes and snapping
-//     for whole runs of vertices (front_end.h), primitive assembly, early rejection
-//     of triangles whose bounding box holds no sample (early_rejection.h), clipping
-//     and setup; a triangle smaller than a pixel that covers none of its box's
-//     samples is dropped too. Each surviving triangle is kept with copies of the
-//     vertex values the pixels read, so nothing it needs lives in memory that
-//     later work reuses, and is binned to the screen tiles its pixels may touch.
+//     draws; a large draw spans batches), a segment of one draw at a time
+//     (segment_front_end.h): vertex positions, outcodes and snapping for whole runs
+//     of vertices, primitive assembly, early rejection, clipping and setup. Each
+//     surviving triangle is kept with copies of the vertex values the pixels read,
+//     so nothing it needs lives in memory that later work reuses, and is binned to
+//     the screen tiles its pixels may touch (binned_primitives.h).
 //  2. Rasterization and pixels, over the target's tiles (render_target.h): each tile
 //     takes the triangles binned to it batch by batch, in submission order, so every
 //     pixel sees the same operations in the same order as on the scalar path.
@@ -17,10 +16,10 @@
 // The caller keeps the vertex data and the textures a queued draw reads unchanged
 // until it flushes.
 //
-// A frame drawn again as it was costs no front end: a batch whose draws read the
-// same vertex bytes (the caller names them, Draw's `content`) with the same
-// front-end inputs, bit for bit, as that batch at the flush before keeps what it
-// binned then. Its triangles are a function of those inputs alone.
+// A frame drawn again as it was costs no front end: a batch whose segments have the
+// same front-end inputs (front_end_inputs.h: among them the name of the vertex
+// bytes, Draw's `content`) as that batch at the flush before keeps what it binned
+// then. Its primitives are a function of those inputs alone.
 #pragma once
 
 #include <array>
@@ -28,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d8/ref/front_end.h"
+#include "platform/d3d8/ref/front_end_inputs.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/shortcuts.h"
@@ -80,12 +79,9 @@ private:
     SharedSetup& AddShared(const DrawSetup& setup);
     // Empties the queue.
     void ForgetDraws();
-    static uint32_t ScratchVertices(D3DPRIMITIVETYPE type, const Segment& segment);
     void FormBatches();
-    bool DescribeBatch(const Batch& batch, std::vector<uint64_t>* inputs) const;
+    bool DescribeBatch(const Batch& batch, BatchInputs* inputs) const;
     void RunBatch(Batch& batch, WorkerScratch& scratch);
-    void RunSegment(const Segment& segment, Batch& batch, WorkerScratch& scratch);
-    void BinBatch(Batch& batch) const;
     void RunTile(int32_t tx, int32_t ty, RenderTarget* target) const;
     // Flush's work; with an image, every tile of the target is resolved into it
     // after its triangles are drawn.

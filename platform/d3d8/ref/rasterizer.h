@@ -29,6 +29,8 @@ struct RasterConfig {
     uint32_t sampleMask = 1;       // D3DRS_MULTISAMPLEMASK reduced to the target's samples
     int32_t left = 0, top = 0;     // scissor: pixels [left, right) x [top, bottom)
     int32_t right = 0, bottom = 0;
+
+    bool operator==(const RasterConfig&) const = default;
 };
 
 class FragmentSink {

@@ -24,7 +24,7 @@
 namespace platform::d3d8::ref {
 
 struct Shortcuts {
-    // ---- The front end (fast_path.cpp, front_end.h, list_looks.h)
+    // ---- The front end (segment_front_end.h, front_end.h, list_looks.h)
 
     // Vector kernels for the front end and the first look at a list (SSE2, AVX2 or
     // AVX-512, front_end_levels.h), which leave out a transform's products with its
@@ -60,7 +60,7 @@ struct Shortcuts {
 
     // A frame drawn again: a batch whose draws read the same named vertex bytes with
     // the same front-end inputs as at the flush before keeps what it binned then
-    // (fast_path.h, DescribeBatch). When: every draw of the batch reads a resource's
+    // (fast_path.h, front_end_inputs.h). When: every draw of the batch reads a resource's
     // copy (draw_copies.h), none the caller's own memory. Guarded by FrameAgain.*.
     bool keptBins = true;
 
@@ -167,6 +167,8 @@ struct Shortcuts {
     // once, and resolved without reading its samples. Off: a clear writes every
     // sample. Guarded by PixelForm.*.
     bool uniformTiles = true;
+
+    bool operator==(const Shortcuts&) const = default;
 };
 
 // Each switch by name, for the tests and the benchmarks.

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,15 @@ struct ScreenMap {
     double xScale = 1, xOffset = 0, yScale = 1, yOffset = 0;
     double zScale = 1, zOffset = 0;
     bool clipDepth = true;  // transformed vertices are clipped to 0 <= z <= w; screen vertices are not
+
+    // Equal when every value has the same bits, so that equal maps give the same
+    // positions (== on doubles calls 0 and -0 alike).
+    bool operator==(const ScreenMap& o) const {
+        auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+        return same(xScale, o.xScale) && same(xOffset, o.xOffset) && same(yScale, o.yScale) &&
+               same(yOffset, o.yOffset) && same(zScale, o.zScale) && same(zOffset, o.zOffset) &&
+               clipDepth == o.clipDepth;
+    }
 };
 
 // The screen mapping for a draw: the viewport transform for transformed vertices,
