@@ -1,6 +1,24 @@
 #include "platform/d3d8/vk/context.h"
 
+#include "platform/d3d8/vk/memory_failure.h"
+
 namespace platform::d3d8::vk {
+namespace {
+
+// What a buffer's memory serves, by its usage: vertex copies, texture uploads, or
+// the back buffer's read-back.
+MemoryUse BufferUse(VkBufferUsageFlags usage) {
+    if (usage & VK_BUFFER_USAGE_VERTEX_BUFFER_BIT) return MemoryUse::Vertices;
+    if (usage & VK_BUFFER_USAGE_TRANSFER_SRC_BIT) return MemoryUse::Texture;
+    return MemoryUse::Target;
+}
+
+// An image drawn into belongs to the back buffer; every other one is a texture's.
+MemoryUse ImageUse(VkImageUsageFlags usage) {
+    return (usage & VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT) ? MemoryUse::Target : MemoryUse::Texture;
+}
+
+}  // namespace
 
 std::unique_ptr<Context> Context::Create(const DeviceFacts& facts, std::string* error) {
     const Instance* in = GetInstance();
@@ -137,7 +155,8 @@ bool Context::CreateBuffer(VkDeviceSize size, VkBufferUsageFlags usage, Buffer* 
     VkMemoryRequirements needs{};
     api_.vkGetBufferMemoryRequirements(device_, buffer->buffer, &needs);
     void* mapped = nullptr;
-    if (!Allocate(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, &buffer->memory) ||
+    if (MemoryFailureTakes(BufferUse(usage)) ||
+        !Allocate(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, &buffer->memory) ||
         api_.vkBindBufferMemory(device_, buffer->buffer, buffer->memory, 0) != VK_SUCCESS ||
         api_.vkMapMemory(device_, buffer->memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS) {
         Destroy(buffer);
@@ -176,7 +195,10 @@ bool Context::CreateImage(uint32_t width, uint32_t height, VkFormat format, uint
     view.viewType = VK_IMAGE_VIEW_TYPE_2D;
     view.format = format;
     view.subresourceRange = VkImageSubresourceRange{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    if ((!Allocate(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &image->memory) && !Allocate(needs, 0, &image->memory)) ||
+    const bool allocated = !MemoryFailureTakes(ImageUse(usage)) &&
+                           (Allocate(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &image->memory) ||
+                            Allocate(needs, 0, &image->memory));
+    if (!allocated ||
         api_.vkBindImageMemory(device_, image->image, image->memory, 0) != VK_SUCCESS ||
         api_.vkCreateImageView(device_, &view, nullptr, &image->view) != VK_SUCCESS) {
         Destroy(image);

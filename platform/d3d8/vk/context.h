@@ -7,6 +7,11 @@
 // command has finished and host-visible memory holds its results. A submission or
 // wait that reports VK_ERROR_DEVICE_LOST makes the context lost for good; the
 // backend then makes a new one on Reset.
+//
+// CreateBuffer and CreateImage fail, leaving nothing behind, when the driver has no
+// memory for them, or when a ScopedMemoryFailure (switches.h) refuses it for what
+// they serve: an image drawn into and a read-back buffer are the back buffer's, a
+// vertex buffer the vertices', any other image and an upload buffer a texture's.
 #pragma once
 
 #include <cstdint>

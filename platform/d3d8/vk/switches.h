@@ -10,8 +10,12 @@
 // Vulkan can be switched off for the whole process with TESSARY_VK=off (also "0",
 // "no", "false"), and for a stretch of a test with ScopedVulkanOff; the Direct3D
 // object then offers no Vulkan adapter, exactly as on a machine without Vulkan.
+//
+// A device out of memory can be played for a stretch of a test with
+// ScopedMemoryFailure: the driver then refuses the device memory of one use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,26 @@ public:
     ~ScopedVulkanOff();
     ScopedVulkanOff(const ScopedVulkanOff&) = delete;
     ScopedVulkanOff& operator=(const ScopedVulkanOff&) = delete;
+};
+
+// What the Vulkan device allocates device memory for: the back buffer (its images
+// and the buffer its picture is read back through), the copies of textures (their
+// images and the buffers they are uploaded from) and the copies of vertices.
+enum class MemoryUse { Target, Texture, Vertices };
+
+// While one lives, the Vulkan device's allocations of device memory for `use` fail
+// as the driver's do when the device has none left (VK_ERROR_OUT_OF_DEVICE_MEMORY),
+// once the first `after` of them have succeeded; the objects they were for are made
+// and then destroyed, as on a real failure. One at a time, on the thread that uses
+// the devices.
+class ScopedMemoryFailure {
+public:
+    explicit ScopedMemoryFailure(MemoryUse use, uint32_t after = 0);
+    ~ScopedMemoryFailure();
+    ScopedMemoryFailure(const ScopedMemoryFailure&) = delete;
+    ScopedMemoryFailure& operator=(const ScopedMemoryFailure&) = delete;
+    // How many allocations it has failed so far.
+    uint32_t Failed() const;
 };
 
 // Asks for the validation layer; takes effect only before the instance is made.
