@@ -1,7 +1,8 @@
-// The hardware device as the program meets it: a context the driver loses is a lost
-// device that Reset brings back, and failures of its creation, of the scene's
-// resources and of Reset take the program's paths (the reference fallback, the
-// fatal report), forced through the recording layer. Skipped without a usable driver.
+// The hardware device as the program meets it: an OpenGL context the driver loses is
+// a lost device that Reset brings back, and on each API (OpenGL, and Vulkan under
+// the validation layer) failures of the device's creation, of the scene's resources
+// and of Reset take the program's paths (the reference fallback, the fatal report),
+// forced through the recording layer. Skipped where the API has no usable device.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +11,8 @@
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/inspect.h"
+#include "platform/d3d8/vk/hal_device.h"
 #include "probe/probe_app.h"
-#include "tests/hal/hal_probe_fixture.h"
 #include "tests/support/probe_fixture.h"
 #include "tests/support/test_windows.h"
 
@@ -73,66 +74,132 @@ TEST(HalDevice, LostContextIsALostDeviceUntilReset) {
     EXPECT_EQ(device->Release(), 0u);
 }
 
-class HalFaults : public HalProbeFixture {
+// The program on the first hardware adapter of each API (the session offers that
+// API alone, so its first adapter is adapter 0, where the program starts).
+class HalFaults : public ProbeFixture, public ::testing::WithParamInterface<tessary::testing::Hardware> {
 protected:
+    void SetUp() override {
+        hardware = GetParam();
+        ProbeFixture::SetUp();
+    }
+    // Why the API has no usable device here; empty when it has one.
+    static std::string Unavailable() {
+        if (GetParam() == tessary::testing::Hardware::Vulkan) {
+            if (platform::d3d8::vk::DeviceCount() > 0) return "";
+            return "no usable Vulkan device: " + platform::d3d8::vk::UnavailableReason();
+        }
+        if (platform::d3d8::gl::Driver()) return "";
+        return "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
+    }
     bool AnyBoxSays(const std::string& words) const {
         for (const std::string& text : MessageBoxTexts())
             if (text.find(words) != std::string::npos) return true;
         return false;
     }
+    // The recorder's number of the hardware device made last; 0 before there is one.
+    uint32_t HardwareDevice() const {
+        uint32_t number = 0;
+        for (const platform::d3d8::Call& call : recorder.Calls("CreateDevice"))
+            if (call.Int(1) == D3DDEVTYPE_HAL && call.created != 0) number = call.created;
+        return number;
+    }
+    // The count the hardware device's last Release returned: 0 once nothing holds it.
+    int64_t HardwareDeviceLastCount() const {
+        int64_t count = -1;
+        const uint32_t device = HardwareDevice();
+        for (const platform::d3d8::Call& call : recorder.Calls("Release"))
+            if (device != 0 && call.object == device) count = call.result;
+        return count;
+    }
 };
 
-// What fails at start-up on the hardware device; each leads to the warning and the
-// reference device of adapter 0.
+#define REQUIRE_HARDWARE()                       \
+    if (const std::string why = Unavailable(); !why.empty()) GTEST_SKIP() << why
+
+// What fails at start-up on the hardware device, and whether the program falls back
+// to the reference device with the warning: it does when the device cannot be made
+// or the probe's resources cannot, and the overlay font's resources are optional.
 struct StartFault {
+    const char* name;
     const char* method;
     HRESULT result;
+    int64_t pool;    // the pool a failing CreateVertexBuffer asks for; -1: any
+    uint32_t after;  // calls of the method let through first
+    bool fallsBack;
+    const char* warning;  // the start of the warning's text
 };
 
-TEST_F(HalFaults, FailuresAtStartUpFallBackToTheReferenceDeviceWithTheWarning) {
-    REQUIRE_DRIVER();
+TEST_P(HalFaults, FailuresAtStartUpFallBackToTheReferenceDeviceWithTheWarning) {
+    REQUIRE_HARDWARE();
     const StartFault faults[] = {
-        {"CreateDevice", D3DERR_NOTAVAILABLE},
-        {"CreateDevice", D3DERR_OUTOFVIDEOMEMORY},
-        {"CreateTexture", E_OUTOFMEMORY},
+        {"the device is not available", "CreateDevice", D3DERR_NOTAVAILABLE, -1, 0, true, ""},
+        {"no video memory for the device", "CreateDevice", D3DERR_OUTOFVIDEOMEMORY, -1, 0, true,
+         "Not enough video memory."},
+        // The font's atlas is the device's first texture, the probe's point and overlay textures follow.
+        {"the probe's point texture", "CreateTexture", E_OUTOFMEMORY, -1, 1, true, ""},
+        {"the probe's overlay texture", "CreateTexture", D3DERR_OUTOFVIDEOMEMORY, -1, 2, true, ""},
+        {"the probe's vertex buffers", "CreateVertexBuffer", E_OUTOFMEMORY, D3DPOOL_MANAGED, 0, true, ""},
+        {"the font's atlas", "CreateTexture", E_OUTOFMEMORY, -1, 0, false, ""},
+        {"the font's vertex buffer", "CreateVertexBuffer", E_OUTOFMEMORY, D3DPOOL_DEFAULT, 0, false, ""},
     };
     for (const StartFault& fault : faults) {
-        SCOPED_TRACE(fault.method);
+        SCOPED_TRACE(fault.name);
         TearDown();
         SetUp();
-        // Only the hardware device's calls fail: creation by its type, resources while it is the device.
+        recorder.ClearFaults();
+        // Only the hardware device's calls fail: its creation by its type, resources while it is the device.
+        platform::d3d8::Fault& f = recorder.Fail(fault.method, fault.result).After(fault.after).Times(1);
         if (std::string(fault.method) == "CreateDevice") {
-            recorder.Fail(fault.method, fault.result).WhenArg(1, D3DDEVTYPE_HAL);
+            f.WhenArg(1, D3DDEVTYPE_HAL);
         } else {
-            recorder.Fail(fault.method, fault.result).Times(1);
+            f.When([this](const platform::d3d8::Call& call) { return call.object == HardwareDevice(); });
+            if (fault.pool >= 0) f.WhenArg(3, fault.pool);
         }
         ASSERT_EQ(Start(), S_OK);
-        EXPECT_EQ(CurrentDeviceType(), D3DDEVTYPE_REF);
-        EXPECT_TRUE(AnyBoxSays("reference rasterizer")) << "the warning names the fallback";
+        EXPECT_EQ(f.Fired(), 1u) << "the fault met its call";
+        EXPECT_EQ(CurrentDeviceType(), fault.fallsBack ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
+        if (fault.fallsBack) {
+            ASSERT_EQ(MessageBoxTexts().size(), 1u);
+            EXPECT_EQ(MessageBoxTexts()[0].rfind(fault.warning, 0), 0u) << MessageBoxTexts()[0];
+            EXPECT_TRUE(AnyBoxSays("Switching to the reference rasterizer")) << "the warning names the fallback";
+            if (std::string(fault.method) != "CreateDevice") {
+                EXPECT_EQ(HardwareDeviceLastCount(), 0) << "the failed hardware device was left with references";
+            }
+        } else {
+            EXPECT_TRUE(MessageBoxTexts().empty());
+        }
         const platform::display::Image frame = Frame();
         EXPECT_EQ(frame.width, 512u);
     }
 }
 
-TEST_F(HalFaults, WithoutFaultsTheHardwareDeviceRunsWithoutAWarning) {
-    REQUIRE_DRIVER();
+TEST_P(HalFaults, WithoutFaultsTheHardwareDeviceRunsWithoutAWarning) {
+    REQUIRE_HARDWARE();
     ASSERT_EQ(Start(), S_OK);
     EXPECT_EQ(CurrentDeviceType(), D3DDEVTYPE_HAL);
     EXPECT_TRUE(MessageBoxTexts().empty());
-    // The status line names the device and the driver.
-    EXPECT_NE(std::string(app->deviceStats).find("HAL (hw vp): " + platform::d3d8::gl::Driver()->renderer.substr(0, 20)),
-              std::string::npos)
+    // The status line names the device, its driver and the API.
+    const std::string description = app->adapters[0].identifier.Description;
+    const std::string api = GetParam() == tessary::testing::Hardware::Vulkan ? ", Vulkan 1." : ", OpenGL ";
+    EXPECT_NE(description.find(api), std::string::npos) << description;
+    EXPECT_NE(std::string(app->deviceStats).find("HAL (hw vp): " + description.substr(0, 40)), std::string::npos)
         << app->deviceStats;
 }
 
-TEST_F(HalFaults, AFailedResetGoingFullscreenIsReported) {
-    REQUIRE_DRIVER();
+TEST_P(HalFaults, AFailedResetGoingFullscreenIsReported) {
+    REQUIRE_HARDWARE();
     ASSERT_EQ(Start(), S_OK);
     ASSERT_EQ(CurrentDeviceType(), D3DDEVTYPE_HAL);
     recorder.Fail("Reset", D3DERR_INVALIDCALL);
     Press(VK_RETURN, platform::display::ModAlt);
     EXPECT_FALSE(MessageBoxTexts().empty()) << "the failed switch is reported";
 }
+
+INSTANTIATE_TEST_SUITE_P(Apis, HalFaults,
+                         ::testing::Values(tessary::testing::Hardware::Driver, tessary::testing::Hardware::Vulkan),
+                         [](const ::testing::TestParamInfo<tessary::testing::Hardware>& info) {
+                             return info.param == tessary::testing::Hardware::Vulkan ? "Vulkan" : "OpenGL";
+                         });
 
 }  // namespace
 }  // namespace probe_test

@@ -1,8 +1,9 @@
-// The Vulkan device as the program meets it, under the validation layer: it draws,
-// keeps one pipeline per state combination, a device the driver loses is a lost
-// device that Reset brings back, and failures of its creation, of the scene's
-// resources and of Reset take the program's paths (the reference fallback, the fatal
-// report), forced through the recording layer. Skipped without a usable Vulkan device.
+// The Vulkan device under the validation layer: it draws, keeps one pipeline per
+// state combination, follows its textures' contents, borders as the stage says, and
+// a device the driver loses is a lost device that Reset brings back. (The program's
+// paths when the device fails are tested on every API in tests/hal/device_test.cpp,
+// and a device out of memory in memory_test.cpp.) Skipped without a usable Vulkan
+// device.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,11 +11,9 @@
 #include <vector>
 
 #include "platform/d3d8/vk/hal_device.h"
-#include "probe/probe_app.h"
 #include "tests/support/device_calls.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/present_params.h"
-#include "tests/support/probe_fixture.h"
 #include "tests/support/test_windows.h"
 #include "tests/vk/vulkan_device_fixture.h"
 
@@ -149,50 +148,6 @@ TEST_F(VulkanDevice, BorderAddressingTakesTheBorderColour) {
     }
     device->SetTexture(0, nullptr);
     EXPECT_EQ(texture->Release(), 0u);
-}
-
-// The program on the Vulkan device, with its calls failed through the recording layer.
-class VulkanFaults : public ProbeFixture {
-protected:
-    void SetUp() override {
-        hardware = tessary::testing::Hardware::Vulkan;
-        ProbeFixture::SetUp();
-    }
-    bool AnyBoxSays(const std::string& words) const {
-        for (const std::string& text : MessageBoxTexts())
-            if (text.find(words) != std::string::npos) return true;
-        return false;
-    }
-};
-
-TEST_F(VulkanFaults, FailuresAtStartUpFallBackToTheReferenceDeviceAndAFailedResetIsReported) {
-    REQUIRE_VULKAN();
-    struct Fault {
-        const char* method;
-        HRESULT result;
-    };
-    // Creation of the hardware device fails: the program warns and runs on the reference device.
-    for (const Fault& fault : {Fault{"CreateDevice", D3DERR_NOTAVAILABLE}, Fault{"CreateDevice", D3DERR_OUTOFVIDEOMEMORY}}) {
-        SCOPED_TRACE(fault.method);
-        TearDown();
-        SetUp();
-        recorder.ClearFaults();
-        recorder.Fail(fault.method, fault.result).WhenArg(1, D3DDEVTYPE_HAL);
-        ASSERT_EQ(Start(), S_OK);
-        EXPECT_EQ(CurrentDeviceType(), D3DDEVTYPE_REF);
-        EXPECT_TRUE(AnyBoxSays("reference rasterizer")) << "the warning names the fallback";
-        EXPECT_EQ(Frame().width, 512u);
-    }
-    TearDown();
-    SetUp();
-    recorder.ClearFaults();
-    ASSERT_EQ(Start(), S_OK);
-    ASSERT_EQ(CurrentDeviceType(), D3DDEVTYPE_HAL);
-    EXPECT_TRUE(MessageBoxTexts().empty());
-    EXPECT_NE(std::string(app->deviceStats).find(", Vulkan 1."), std::string::npos) << app->deviceStats;
-    recorder.Fail("Reset", D3DERR_INVALIDCALL);
-    Press(VK_RETURN, platform::display::ModAlt);
-    EXPECT_FALSE(MessageBoxTexts().empty()) << "the failed switch is reported";
 }
 
 }  // namespace
