@@ -63,10 +63,12 @@ protected:
     // Runs the program in the test's directory, as on a machine without a usable
     // OpenGL or Vulkan driver unless `driver` is true (Vulkan then runs under the
     // validation layer, whose messages go to standard error); standard output goes
-    // to `stdoutTo` when it is given (then `out` stays empty).
-    RunResult Capture(const std::vector<std::string>& args, bool driver = false, const std::string& stdoutTo = "") {
+    // to `stdoutTo` when it is given (then `out` stays empty). `environment` is more
+    // of it, as NAME=VALUE words each followed by a blank.
+    RunResult Capture(const std::vector<std::string>& args, bool driver = false, const std::string& stdoutTo = "",
+                      const std::string& environment = "") {
         std::string command = "cd " + Quote(dir) + " && " +
-                              (driver ? "TESSARY_VK_VALIDATION=1 " : "TESSARY_GL=off TESSARY_VK=off ") +
+                              (driver ? "TESSARY_VK_VALIDATION=1 " : "TESSARY_GL=off TESSARY_VK=off ") + environment +
                               Quote(TESSARY_CAPTURE_PROGRAM);
         for (const std::string& arg : args) command.append(" ").append(Quote(arg));
         command.append(" >").append(Quote(stdoutTo.empty() ? dir + "/.out" : stdoutTo));
@@ -150,6 +152,23 @@ TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
     run = Capture({"--device", "REF", "--samples", "16", "--out", "ref.png"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(DirectoryEntries(dir), ::testing::ElementsAre("hal.png", "ref.png"));
+}
+
+// Validation asked for where the layer cannot be found: the Vulkan adapters are not
+// offered and the program says why; the OpenGL adapters are listed as before.
+TEST_F(CaptureProgram, ValidationWithoutTheLayerSaysWhyTheVulkanAdaptersAreMissing) {
+    RunResult run = Capture({"--list-devices"}, true);
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (run.out.find(", Vulkan ") == std::string::npos) GTEST_SKIP() << "no Vulkan adapter here";
+    const bool openGl = run.out.find(", OpenGL ") != std::string::npos;
+    run = Capture({"--list-devices"}, true, "", "VK_LAYER_PATH=/nonexistent ");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("Vulkan: TESSARY_VK_VALIDATION asks for the Khronos validation layer, which is "
+                                   "not installed (Debian's vulkan-validationlayers): no Vulkan adapter is offered\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr(", Vulkan ")));
+    if (openGl) {
+        EXPECT_THAT(run.out, HasSubstr(", OpenGL "));
+    }
 }
 
 struct UsageCase {

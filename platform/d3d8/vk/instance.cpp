@@ -80,7 +80,14 @@ Made MakeInstance() {
     std::vector<const char*> extensions;
     if (validate) {
         if (!HasLayer(in.api, kValidationLayer)) {
-            made.reason = "validation was asked for, but the Khronos validation layer is not installed";
+            made.reason =
+                "validation was asked for, but the Khronos validation layer is not installed (Debian's "
+                "vulkan-validationlayers)";
+            // Asked for by the user: say why Vulkan's adapters are missing.
+            if (EnvironmentAsksValidation())
+                std::fprintf(stderr,
+                             "Vulkan: TESSARY_VK_VALIDATION asks for the Khronos validation layer, which is not "
+                             "installed (Debian's vulkan-validationlayers): no Vulkan adapter is offered\n");
             return made;
         }
         layers.push_back(kValidationLayer);
