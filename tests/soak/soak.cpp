@@ -154,6 +154,13 @@ std::string Unavailable(const Setup& setup) {
            "; OpenGL: " + platform::d3d8::gl::DriverUnavailableReason();
 }
 
+std::string VulkanLeftOut(const Setup& setup) {
+    if (setup.devices != Devices::Hardware) return "";
+    tessary::testing::RequestVulkanValidation();
+    if (!platform::d3d8::vk::Devices().empty() || platform::d3d8::gl::Driver() == nullptr) return "";
+    return platform::d3d8::vk::DevicesUnavailableReason();
+}
+
 const Setup* FindSetup(const std::string& name) {
     for (const Setup& setup : Setups())
         if (setup.name == name) return &setup;

@@ -40,6 +40,11 @@ struct Setup {
 // Vulkan is first looked at, so the process's instance is made with it.
 std::string Unavailable(const Setup& setup);
 
+// Why a setup that runs on every hardware adapter runs without Vulkan's (no usable
+// Vulkan device, or no validation layer to run it under) while OpenGL's run; empty
+// when Vulkan's run too, and for the other setups. Asks for validation as Unavailable does.
+std::string VulkanLeftOut(const Setup& setup);
+
 // Every setup the suite runs, by name.
 const std::vector<Setup>& Setups();
 const Setup* FindSetup(const std::string& name);

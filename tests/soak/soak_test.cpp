@@ -14,6 +14,8 @@
 // costs seconds per sequence, so its longer sequences are left to scripts/soak.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/vk/driver.h"
 #include "tests/soak/soak.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -62,6 +67,8 @@ void RunSeeds(const std::string& setupName, std::initializer_list<uint64_t> seed
     const soak::Setup* setup = soak::FindSetup(setupName);
     ASSERT_NE(setup, nullptr);
     if (const std::string why = soak::Unavailable(*setup); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = soak::VulkanLeftOut(*setup); !why.empty())
+        std::printf("soak: the setup %s runs on OpenGL alone, without Vulkan: %s\n", setup->name.c_str(), why.c_str());
     for (uint64_t seed : seeds) RunOne(*setup, seed, {Actions, false, TraceWanted()});
 }
 
@@ -128,6 +135,10 @@ TEST(Soak, Long) {
             std::printf("soak: without the setup %s: %s\n", setup.name.c_str(), why.c_str());
             continue;
         }
+        // Vulkan's adapters are soaked only under the validation layer, as the tests run them.
+        if (const std::string why = soak::VulkanLeftOut(setup); !why.empty())
+            std::printf("soak: the setup %s runs on OpenGL alone, without Vulkan: %s\n", setup.name.c_str(),
+                        why.c_str());
         setups.push_back(setup);
     }
     ASSERT_FALSE(setups.empty()) << "no setup of the device " << devices << " can run here";
@@ -150,6 +161,31 @@ TEST(Soak, Long) {
     std::printf("soak: %llu sequences, %llu actions performed, %llu failed\n",
                 static_cast<unsigned long long>(sequences), static_cast<unsigned long long>(performed),
                 static_cast<unsigned long long>(failed));
+}
+
+// Where Vulkan cannot run under the validation layer, a long soak of the hardware
+// setups says that it soaks OpenGL's adapters alone, and why, before it begins.
+TEST(Soak, LongSoakWithoutTheValidationLayerSaysItRunsOpenGLAlone) {
+    const soak::Setup* setup = soak::FindSetup("one-monitor-hal");
+    ASSERT_NE(setup, nullptr);
+    if (!soak::Unavailable(*setup).empty() || platform::d3d8::gl::Driver() == nullptr ||
+        platform::d3d8::vk::Devices().empty())
+        GTEST_SKIP() << "needs a usable Vulkan device and OpenGL driver";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    tessary::testing::ScratchDirectory directory;
+    // The loader looks for explicit layers in VK_LAYER_PATH alone: there is none there.
+    const tessary::testing::ProgramRun run = tessary::testing::RunProgram(
+        "env",
+        {"VK_LAYER_PATH=/nonexistent", "TESSARY_SOAK_DEVICE=hal", "TESSARY_SOAK_ACTIONS=1", "TESSARY_SOAK_MINUTES=",
+         "TESSARY_SOAK_SEED=1", self, "--gtest_filter=Soak.Long"},
+        directory.Path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("soak: the setup one-monitor-hal runs on OpenGL alone, without Vulkan: validation was "
+                           "asked for, but the Khronos validation layer is not installed (Debian's "
+                           "vulkan-validationlayers)\n"),
+              std::string::npos)
+        << run.out;
 }
 
 }  // namespace
