@@ -1,6 +1,6 @@
 #include "platform/d3d8/ref/pixel_paths.h"
 
-#include "platform/d3d8/ref/pixel_path_templates.h"
+#include "platform/d3d8/ref/fixed_stage_shader.h"
 
 namespace platform::d3d8::ref {
 namespace {
