@@ -104,7 +104,7 @@ private:
 void HalProbeFrame(benchmark::State& state, HalCase c) {
     const bool hardware = std::string(c.device) == "HAL";
     const std::string api = hardware ? c.api : "";
-    if (api == "gl" && !platform::d3d8::gl::Driver()) {
+    if (api == "gl" && platform::d3d8::gl::DriverCount() == 0) {
         const std::string why = "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
         state.SkipWithError(why.c_str());
         return;

@@ -22,7 +22,7 @@ namespace {
 void BM_Report(benchmark::State& state, D3DDEVTYPE type, std::vector<uint32_t> samples) {
     std::optional<platform::d3d8::gl::ScopedDriverOff> off;
     if (type == D3DDEVTYPE_REF) off.emplace();
-    if (type == D3DDEVTYPE_HAL && !platform::d3d8::gl::Driver()) {
+    if (type == D3DDEVTYPE_HAL && platform::d3d8::gl::DriverCount() == 0) {
         const std::string why = "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
         state.SkipWithError(why.c_str());
         return;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/d3d8/gl/driver.h"
+#include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/vk/hal_device.h"
 #include "platform/display/display.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 constexpr char kDriverName[] = "tessary-ref";
 
-// The rendering devices of one monitor: the Vulkan devices, then the OpenGL driver.
+// The rendering devices of one monitor: the Vulkan devices, then the OpenGL drivers.
 uint32_t DevicesPerMonitor() {
-    const uint32_t count = vk::DeviceCount() + (gl::Driver() ? 1u : 0u);
+    const uint32_t count = vk::DeviceCount() + gl::DeviceCount();
     return count > 0 ? count : 1u;
 }
 
@@ -38,7 +39,7 @@ bool PlaceOf(UINT adapter, AdapterPlace* place) {
     if (device < vulkan) {
         place->api = DeviceApi::Vulkan;
         place->device = device;
-    } else if (gl::Driver()) {
+    } else if (device - vulkan < gl::DeviceCount()) {
         place->api = DeviceApi::OpenGL;
         place->device = device - vulkan;
     }
@@ -99,7 +100,8 @@ void DescribeAdapter(UINT adapter, const AdapterPlace& place, const std::string&
         break;
     }
     case DeviceApi::OpenGL: {
-        const gl::DriverFacts* driver = gl::Driver();
+        const gl::DriverFacts* driver = gl::Driver(place.device);
+        if (!driver) break;
         uint32_t api[3] = {0, 0, 0};
         ParseVersion(driver->version, api);
         std::snprintf(identifier->Description, sizeof identifier->Description, "%s, OpenGL %u.%u",

@@ -1,7 +1,7 @@
 // The adapters the Direct3D object lists: one per rendering device and API the
 // system offers, on each monitor of the display. The Vulkan devices come first, in
-// the loader's order, then the OpenGL driver (EGL's display); the same GPU reached
-// through both APIs is two adapters. With no usable driver at all there is one
+// the loader's order, then the OpenGL drivers, one per EGL device in EGL's order
+// (gl/driver.h); the same GPU reached through both APIs is two adapters. With no usable driver at all there is one
 // adapter per monitor with the reference device alone.
 //
 // Adapter ordinal = monitor * (devices per monitor) + device, so with one monitor the

@@ -12,7 +12,6 @@
 #include "platform/d3d8/device_validation.h"
 #include "platform/d3d8/factory.h"
 #include "platform/d3d8/formats.h"
-#include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/ref/ref_device.h"
 #include "platform/d3d8/ref/window_services.h"
@@ -34,14 +33,14 @@ struct DeviceAnswers {
     void Caps(UINT adapter, D3DCAPS8* caps) const {
         switch (api) {
         case DeviceApi::Vulkan: vk::GetCaps(device, adapter, caps); break;
-        case DeviceApi::OpenGL: gl::GetCaps(adapter, caps); break;
+        case DeviceApi::OpenGL: gl::GetCaps(device, adapter, caps); break;
         case DeviceApi::None: ref::GetCaps(adapter, caps); break;
         }
     }
     bool BackBuffer(D3DFORMAT format) const {
         switch (api) {
         case DeviceApi::Vulkan: return vk::IsBackBufferFormat(device, format);
-        case DeviceApi::OpenGL: return gl::IsBackBufferFormat(format);
+        case DeviceApi::OpenGL: return gl::IsBackBufferFormat(device, format);
         case DeviceApi::None: break;
         }
         return ref::IsBackBufferFormat(format);
@@ -49,7 +48,7 @@ struct DeviceAnswers {
     bool MultiSample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) const {
         switch (api) {
         case DeviceApi::Vulkan: return vk::IsMultiSampleType(device, format, type);
-        case DeviceApi::OpenGL: return gl::IsMultiSampleType(format, type);
+        case DeviceApi::OpenGL: return gl::IsMultiSampleType(device, format, type);
         case DeviceApi::None: break;
         }
         return ref::IsBackBufferFormat(format) && ref::IsMultiSampleType(type);
@@ -174,8 +173,8 @@ public:
                     hr = vk::CreateDevice(answers.device, this, adapter, focusWindow, behaviorFlags, params,
                                           AdapterWindowServices(), device);
                 } else if (answers.api == DeviceApi::OpenGL) {
-                    hr = gl::CreateDevice(this, adapter, focusWindow, behaviorFlags, params, AdapterWindowServices(),
-                                          device);
+                    hr = gl::CreateDevice(answers.device, this, adapter, focusWindow, behaviorFlags, params,
+                                          AdapterWindowServices(), device);
                 } else {
                     hr = ref::CreateDeviceWithServices(this, adapter, focusWindow, behaviorFlags, params,
                                                        AdapterWindowServices(), device);

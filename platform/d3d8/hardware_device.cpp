@@ -6,12 +6,18 @@
 namespace platform::d3d8 {
 
 std::string HardwareDeviceUnavailableReason() {
-    if (vk::DeviceCount() > 0 || gl::Driver() != nullptr) return "";
+    if (vk::DeviceCount() > 0 || gl::DriverCount() > 0) return "";
     std::string gl = gl::DriverUnavailableReason();
     if (gl.empty()) gl = "the OpenGL driver is not usable";
     std::string vulkan = vk::UnavailableReason();
     if (vulkan.empty()) vulkan = "no Vulkan device is usable";
     return vulkan + "; " + gl;
+}
+
+std::vector<std::string> DevicesPassedOver() {
+    std::vector<std::string> passed;
+    for (const std::string& why : gl::PassedOver()) passed.push_back("OpenGL on " + why);
+    return passed;
 }
 
 }  // namespace platform::d3d8

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform::d3d8 {
 
@@ -11,5 +12,10 @@ namespace platform::d3d8 {
 // was opened. Empty while it offers one. The first call opens the drivers, as the
 // Direct3D object does.
 std::string HardwareDeviceUnavailableReason();
+
+// The rendering devices that are no adapter because their driver is not usable on
+// them, each with the API and why: "OpenGL on EGL device 1 (/dev/dri/renderD129): the
+// driver cannot make an OpenGL 3.3 core context". Empty while every device is offered.
+std::vector<std::string> DevicesPassedOver();
 
 }  // namespace platform::d3d8

@@ -132,11 +132,17 @@ TEST_F(CaptureProgram, HelpAndListing) {
 // like a user, lists the OpenGL adapter by renderer and API, and --device picks
 // either device.
 TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
-    const platform::d3d8::gl::DriverFacts* driver = platform::d3d8::gl::Driver();
+    const platform::d3d8::gl::DriverFacts* driver = platform::d3d8::gl::Driver(0);
     if (!driver) GTEST_SKIP() << "no usable OpenGL driver: " << platform::d3d8::gl::DriverUnavailableReason();
     RunResult run = Capture({"--list-devices"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr(": " + driver->renderer + ", OpenGL "));
+    // Every usable driver (one per EGL device) is an adapter of its own, after the Vulkan ones.
+    size_t openGlAdapters = 0;
+    for (size_t at = run.out.find(", OpenGL "); at != std::string::npos; at = run.out.find(", OpenGL ", at + 1))
+        ++openGlAdapters;
+    EXPECT_EQ(openGlAdapters, platform::d3d8::gl::DriverCount()) << run.out;
+    EXPECT_THAT(run.out, Not(HasSubstr("not an adapter")));
     EXPECT_THAT(run.out, HasSubstr("  device HAL (hw vp), the start device\n"));
     EXPECT_THAT(run.out, HasSubstr("  device REF (sw vp)\n"));
     EXPECT_THAT(run.out, Not(HasSubstr("no device HAL")));
@@ -169,6 +175,22 @@ TEST_F(CaptureProgram, ValidationWithoutTheLayerSaysWhyTheVulkanAdaptersAreMissi
     if (openGl) {
         EXPECT_THAT(run.out, HasSubstr(", OpenGL "));
     }
+}
+
+// An EGL device on which the driver cannot make the context the device needs is no
+// adapter, and the listing says which and why: Mesa's drivers, told to offer OpenGL
+// 3.0 alone, make no 3.3 core context on any display.
+TEST_F(CaptureProgram, ListsTheEglDevicesWhoseDriverIsNotUsable) {
+    const platform::d3d8::gl::DriverFacts* driver = platform::d3d8::gl::Driver(0);
+    if (!driver || driver->version.find("Mesa") == std::string::npos)
+        GTEST_SKIP() << "the first OpenGL driver is not Mesa's";
+    const RunResult run = Capture({"--list-devices"}, true, "", "MESA_GL_VERSION_OVERRIDE=3.0 TESSARY_VK=off ");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, Not(HasSubstr(", OpenGL ")));
+    EXPECT_THAT(run.out, HasSubstr("\nnot an adapter: OpenGL on " + driver->place +
+                                   ": the driver cannot make an OpenGL 3.3 core context\n"));
+    EXPECT_THAT(run.out, HasSubstr("  no device HAL: Vulkan is switched off by TESSARY_VK; OpenGL on " + driver->place +
+                                   ": the driver cannot make an OpenGL 3.3 core context"));
 }
 
 struct UsageCase {

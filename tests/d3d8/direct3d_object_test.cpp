@@ -9,9 +9,9 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "tests/d3d8/com_ref.h"
-#include "tests/d3d8/test_window.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/present_params.h"
+#include "tests/support/test_window.h"
 
 namespace {
 

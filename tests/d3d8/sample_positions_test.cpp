@@ -5,10 +5,10 @@
 #include "platform/d3d8/factory.h"
 #include "platform/d3d8/sample_positions.h"
 #include "tests/d3d8/com_ref.h"
-#include "tests/d3d8/test_window.h"
 #include "tests/doubles/recording.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/present_params.h"
+#include "tests/support/test_window.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "backends.h"
 
-#include "platform/d3d8/gl/driver.h"
-#include "platform/d3d8/gl/gl_backend.h"
+#include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/null/null_backend.h"
 #include "platform/d3d8/ref/ref_backend.h"
 #include "platform/d3d8/vk/hal_device.h"
@@ -13,15 +12,7 @@ const std::vector<BackendEntry>& Backends() {
     static const std::vector<BackendEntry> entries = {
         {"Ref", [](std::string*) { return std::make_unique<platform::d3d8::ref::RefBackend>(); }, true},
         {"Null", [](std::string*) { return std::make_unique<platform::d3d8::NullBackend>(); }, false},
-        {"Gl",
-         [](std::string* why) -> std::unique_ptr<platform::d3d8::Backend> {
-             if (!platform::d3d8::gl::Driver()) {
-                 *why = "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
-                 return nullptr;
-             }
-             return platform::d3d8::gl::GlBackend::Create(why);
-         },
-         true},
+        {"Gl", [](std::string* why) { return platform::d3d8::gl::CreateBackend(0, why); }, true},
         {"Vk",
          [](std::string* why) -> std::unique_ptr<platform::d3d8::Backend> {
              if (!tessary::testing::RequestVulkanValidation()) {

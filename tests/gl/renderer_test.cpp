@@ -37,12 +37,12 @@ display::Image DrawOnGl(const Scene& s) {
 class GlRenderer : public ::testing::TestWithParam<D3DMULTISAMPLE_TYPE> {
 protected:
     void SetUp() override {
-        const DriverFacts* facts = Driver();
+        const DriverFacts* facts = Driver(0);
         if (!facts) GTEST_SKIP() << "no usable OpenGL driver: " << DriverUnavailableReason();
         if (GetParam() != D3DMULTISAMPLE_NONE && !facts->OffersSamples(D3DFMT_X8R8G8B8, GetParam()))
             GTEST_SKIP() << "the driver has no " << GetParam() << "-sample targets";
         std::string error;
-        context_ = Context::Create(&error);
+        context_ = Context::Create(*facts->display, &error);
         ASSERT_NE(context_, nullptr) << error;
     }
     void ExpectSame(const Scene& s, int levels = 0) {

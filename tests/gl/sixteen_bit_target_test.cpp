@@ -29,9 +29,10 @@ constexpr uint32_t kSide = 16;
 class SixteenBitTarget : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Driver()) GTEST_SKIP() << "no usable OpenGL driver: " << DriverUnavailableReason();
+        const DriverFacts* facts = Driver(0);
+        if (!facts) GTEST_SKIP() << "no usable OpenGL driver: " << DriverUnavailableReason();
         std::string error;
-        context_ = Context::Create(&error);
+        context_ = Context::Create(*facts->display, &error);
         ASSERT_NE(context_, nullptr) << error;
     }
 

@@ -16,7 +16,7 @@ namespace platform::d3d8::gl {
 namespace {
 
 #define REQUIRE_DRIVER() \
-    if (!Driver())       \
+    if (!Driver(0))      \
     GTEST_SKIP() << "no usable OpenGL driver: " << DriverUnavailableReason()
 
 // A hardware device, whose context is current on this thread once it is made.
@@ -32,7 +32,7 @@ struct HalDevice {
         params.SwapEffect = D3DSWAPEFFECT_DISCARD;
         params.BackBufferFormat = D3DFMT_X8R8G8B8;
         params.hDeviceWindow = windows.knownWindow;
-        EXPECT_EQ(CreateDevice(&direct3d, 0, windows.knownWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+        EXPECT_EQ(CreateDevice(0, &direct3d, 0, windows.knownWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
                                windows, &device),
                   D3D_OK);
     }

@@ -139,7 +139,7 @@ std::string Hex(uint32_t v) {
 class HalAgainstRef : public ::testing::Test {
 protected:
     void SetUp() override {
-        facts_ = platform::d3d8::gl::Driver();
+        facts_ = platform::d3d8::gl::Driver(0);
         if (!facts_) GTEST_SKIP() << "no usable OpenGL driver: " << platform::d3d8::gl::DriverUnavailableReason();
         choices_ = DriverChoices(*facts_);
     }
@@ -150,8 +150,8 @@ protected:
         D3DPRESENT_PARAMETERS params = tessary::testing::PresentParams(TRUE, width, height, format, samples);
         IDirect3DDevice8* device = nullptr;
         const HRESULT created =
-            hardware ? platform::d3d8::gl::CreateDevice(&d3d_, 0, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                                        windows_, &device)
+            hardware ? platform::d3d8::gl::CreateDevice(0, &d3d_, 0, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                        &params, windows_, &device)
                      : platform::d3d8::ref::CreateDeviceWithServices(&d3d_, 0, nullptr,
                                                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
                                                                      windows_, &device);

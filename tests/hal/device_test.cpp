@@ -20,7 +20,7 @@ namespace probe_test {
 namespace {
 
 #define REQUIRE_DRIVER()                          \
-    if (!platform::d3d8::gl::Driver())            \
+    if (!platform::d3d8::gl::Driver(0))           \
     GTEST_SKIP() << "no usable OpenGL driver: " << platform::d3d8::gl::DriverUnavailableReason()
 
 struct ScreenVertex {
@@ -40,8 +40,8 @@ TEST(HalDevice, LostContextIsALostDeviceUntilReset) {
     params.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
     params.hDeviceWindow = windows.knownWindow;
     IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(platform::d3d8::gl::CreateDevice(&direct3d, 0, windows.knownWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                               &params, windows, &device),
+    ASSERT_EQ(platform::d3d8::gl::CreateDevice(0, &direct3d, 0, windows.knownWindow,
+                                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, windows, &device),
               D3D_OK);
     ASSERT_TRUE(platform::d3d8::gl::IsHardwareDevice(device));
     const auto draw = [&] {
@@ -88,7 +88,7 @@ protected:
             if (platform::d3d8::vk::DeviceCount() > 0) return "";
             return "no usable Vulkan device: " + platform::d3d8::vk::UnavailableReason();
         }
-        if (platform::d3d8::gl::Driver()) return "";
+        if (platform::d3d8::gl::DriverCount() > 0) return "";
         return "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
     }
     bool AnyBoxSays(const std::string& words) const {

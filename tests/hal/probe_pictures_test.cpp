@@ -143,7 +143,7 @@ protected:
 };
 
 TEST_P(HalProbePictures, EqualTheReferenceDevicesButForTheDeviceName) {
-    const platform::d3d8::gl::DriverFacts* facts = platform::d3d8::gl::Driver();
+    const platform::d3d8::gl::DriverFacts* facts = platform::d3d8::gl::Driver(0);
     if (!facts) GTEST_SKIP() << "no usable OpenGL driver: " << platform::d3d8::gl::DriverUnavailableReason();
     const Display& where = *GetParam().display;
     ASSERT_EQ(Start(), S_OK);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/d3d8/factory.h"
+#include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/vk/hal_device.h"
 #include "tests/doubles/recording.h"
 #include "tests/doubles/standin.h"
@@ -254,42 +255,54 @@ TEST(Report, NamesTheFilterWeightBitsExactly) {
     }
 }
 
-// On each API's hardware device (the Vulkan one under the validation layer).
+// On each API's hardware device (the Vulkan one under the validation layer): the first
+// Vulkan adapter and every OpenGL adapter (one per EGL device), each named by its
+// device and API.
 TEST(Report, TheHardwareDeviceCoversWhereItReports) {
     for (const auto hardware : {tessary::testing::Hardware::Driver, tessary::testing::Hardware::Vulkan}) {
         const bool vulkan = hardware == tessary::testing::Hardware::Vulkan;
-        SCOPED_TRACE(vulkan ? "Vulkan" : "OpenGL");
         tessary::testing::HeadlessSession session(hardware);
         if (!HasHardwareDevice()) {
             std::cout << "[ SKIPPED  ] this machine has no hardware device on " << (vulkan ? "Vulkan" : "OpenGL")
                       << "\n";
             continue;
         }
-        Options options;
-        options.device = D3DDEVTYPE_HAL;
-        DeviceReport r;
-        std::string error;
-        ASSERT_EQ(RunReport(options, &r, &error), kExitOk) << error;
-        EXPECT_EQ(r.device, "HAL");
-        ASSERT_FALSE(r.patterns.empty());
-        for (const PatternResult& pattern : r.patterns) {
-            for (const SampleResult& s : pattern.positions) {
-                EXPECT_TRUE(s.measured.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
-                EXPECT_TRUE(s.reported.has_value()) << pattern.samples << " samples, sample " << s.index << ": " << s.note;
-                EXPECT_TRUE(s.Agree()) << pattern.samples << " samples, sample " << s.index;
+        const uint32_t adapters = vulkan ? 1 : platform::d3d8::gl::DriverCount();
+        for (uint32_t adapter = 0; adapter < adapters; ++adapter) {
+            SCOPED_TRACE((vulkan ? "Vulkan, adapter " : "OpenGL, adapter ") + std::to_string(adapter));
+            Options options;
+            options.device = D3DDEVTYPE_HAL;
+            options.adapter = adapter;
+            DeviceReport r;
+            std::string error;
+            ASSERT_EQ(RunReport(options, &r, &error), kExitOk) << error;
+            EXPECT_EQ(r.device, "HAL");
+            EXPECT_EQ(r.adapter, adapter);
+            ASSERT_FALSE(r.patterns.empty());
+            for (const PatternResult& pattern : r.patterns) {
+                for (const SampleResult& s : pattern.positions) {
+                    SCOPED_TRACE(std::to_string(pattern.samples) + " samples, sample " + std::to_string(s.index));
+                    EXPECT_TRUE(s.measured.has_value()) << s.note;
+                    EXPECT_TRUE(s.reported.has_value()) << s.note;
+                    EXPECT_TRUE(s.Agree());
+                }
             }
+            // The driver's rounding is told, and it says its sub-pixel bits (GL_SUBPIXEL_BITS,
+            // subPixelPrecisionBits); a Vulkan driver also its filter's (subTexelPrecisionBits).
+            EXPECT_TRUE(r.rounding.has_value());
+            EXPECT_TRUE(r.reported.subpixelBits.has_value());
+            if (vulkan) {
+                const platform::d3d8::vk::DeviceIdentity device = platform::d3d8::vk::Identity(0);
+                EXPECT_EQ(r.reported.subpixelBits, device.subPixelPrecisionBits);
+                EXPECT_EQ(r.reported.filterWeightBits, device.subTexelPrecisionBits);
+                EXPECT_NE(r.description.find(", Vulkan 1."), std::string::npos) << r.description;
+            } else {
+                const platform::d3d8::gl::DriverFacts& facts = *platform::d3d8::gl::Driver(adapter);
+                EXPECT_EQ(r.reported.subpixelBits, facts.subpixelBits);
+                EXPECT_EQ(r.description.rfind(facts.renderer + ", OpenGL ", 0), 0u) << r.description;
+            }
+            EXPECT_TRUE(r.notes.empty()) << r.notes.front();
         }
-        // The driver's rounding is told, and it says its sub-pixel bits (GL_SUBPIXEL_BITS,
-        // subPixelPrecisionBits); a Vulkan driver also its filter's (subTexelPrecisionBits).
-        EXPECT_TRUE(r.rounding.has_value());
-        EXPECT_TRUE(r.reported.subpixelBits.has_value());
-        if (vulkan) {
-            const platform::d3d8::vk::DeviceIdentity device = platform::d3d8::vk::Identity(0);
-            EXPECT_EQ(r.reported.subpixelBits, device.subPixelPrecisionBits);
-            EXPECT_EQ(r.reported.filterWeightBits, device.subTexelPrecisionBits);
-            EXPECT_NE(r.description.find(", Vulkan 1."), std::string::npos) << r.description;
-        }
-        EXPECT_TRUE(r.notes.empty()) << r.notes.front();
     }
 }
 

@@ -143,13 +143,13 @@ const std::vector<Setup>& Setups() {
 std::string Unavailable(const Setup& setup) {
     if (setup.devices == Devices::Reference) return "";
     if (setup.devices == Devices::OpenGL) {
-        if (platform::d3d8::gl::Driver() != nullptr) return "";
+        if (platform::d3d8::gl::DriverCount() > 0) return "";
         return "no OpenGL hardware device here: " + platform::d3d8::gl::DriverUnavailableReason();
     }
     // The instance is made once per process, on the first look at Vulkan's devices:
     // validation has to be asked for before that.
     tessary::testing::RequestVulkanValidation();
-    if (!platform::d3d8::vk::Devices().empty() || platform::d3d8::gl::Driver() != nullptr) return "";
+    if (!platform::d3d8::vk::Devices().empty() || platform::d3d8::gl::DriverCount() > 0) return "";
     return "no hardware device here: Vulkan: " + platform::d3d8::vk::DevicesUnavailableReason() +
            "; OpenGL: " + platform::d3d8::gl::DriverUnavailableReason();
 }
@@ -157,7 +157,7 @@ std::string Unavailable(const Setup& setup) {
 std::string VulkanLeftOut(const Setup& setup) {
     if (setup.devices != Devices::Hardware) return "";
     tessary::testing::RequestVulkanValidation();
-    if (!platform::d3d8::vk::Devices().empty() || platform::d3d8::gl::Driver() == nullptr) return "";
+    if (!platform::d3d8::vk::Devices().empty() || platform::d3d8::gl::DriverCount() == 0) return "";
     return platform::d3d8::vk::DevicesUnavailableReason();
 }
 

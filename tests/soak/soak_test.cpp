@@ -168,7 +168,7 @@ TEST(Soak, Long) {
 TEST(Soak, LongSoakWithoutTheValidationLayerSaysItRunsOpenGLAlone) {
     const soak::Setup* setup = soak::FindSetup("one-monitor-hal");
     ASSERT_NE(setup, nullptr);
-    if (!soak::Unavailable(*setup).empty() || platform::d3d8::gl::Driver() == nullptr ||
+    if (!soak::Unavailable(*setup).empty() || platform::d3d8::gl::DriverCount() == 0 ||
         platform::d3d8::vk::Devices().empty())
         GTEST_SKIP() << "needs a usable Vulkan device and OpenGL driver";
     char self[4096] = {};

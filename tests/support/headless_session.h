@@ -3,9 +3,9 @@
 // The session plays a machine without a usable OpenGL or Vulkan driver unless a test
 // asks for one: the Direct3D object then offers the reference device alone, so what
 // a test checks does not depend on the machine it runs on. Tests of the OpenGL device
-// pass Hardware::Driver, tests of the Vulkan device Hardware::Vulkan (and skip where
-// the machine has no usable driver); each session offers that one API alone, and
-// Hardware::All both, as the programs do.
+// pass Hardware::Driver (every usable EGL device is then an adapter), tests of the
+// Vulkan device Hardware::Vulkan (and skip where the machine has no usable driver);
+// each session offers that one API alone, and Hardware::All both, as the programs do.
 #pragma once
 
 #include <memory>

@@ -68,10 +68,10 @@ TEST(VulkanAdapters, EachDeviceIsAnAdapterNamedByDeviceAndApiWithTheDriversCaps)
 TEST(VulkanAdapters, TheSameDeviceThroughBothApisIsTwoAdaptersVulkanFirst) {
     HeadlessSession session(Hardware::All);
     const uint32_t devices = platform::d3d8::vk::DeviceCount();
-    const platform::d3d8::gl::DriverFacts* gl = platform::d3d8::gl::Driver();
+    const platform::d3d8::gl::DriverFacts* gl = platform::d3d8::gl::Driver(0);
     if (devices == 0 || !gl) GTEST_SKIP() << "this machine lacks a Vulkan device or the OpenGL driver";
     ComRef<IDirect3D8> d3d(Direct3DCreate8(D3D_SDK_VERSION));
-    ASSERT_EQ(d3d->GetAdapterCount(), devices + 1);
+    ASSERT_EQ(d3d->GetAdapterCount(), devices + platform::d3d8::gl::DriverCount());
     EXPECT_NE(Description(d3d.get(), 0).find(", Vulkan 1."), std::string::npos);
     EXPECT_EQ(Description(d3d.get(), devices).rfind(gl->renderer + ", OpenGL ", 0), 0u) << Description(d3d.get(), devices);
     D3DADAPTER_IDENTIFIER8 first{}, last{};

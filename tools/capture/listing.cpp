@@ -74,6 +74,8 @@ std::string ListDevices(GraphicsApp& app) {
             text += any ? "\n" : " none offered\n";
         }
     }
+    // A device whose driver is not usable on it is no adapter; say which and why.
+    for (const std::string& why : platform::d3d8::DevicesPassedOver()) text += Cat("not an adapter: ", why, "\n");
     return text;
 }
 

@@ -3,97 +3,26 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <cstring>
 #include <vector>
 
+#include "platform/d3d8/gl/egl_displays.h"
+
 namespace platform::d3d8::gl {
-namespace {
-
-enum class DisplayKindId { Surfaceless, Device, Default };
-
-bool HasExtension(const char* list, const char* name) {
-    if (!list) return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
-        const bool startOk = p == list || p[-1] == ' ';
-        const bool endOk = p[n] == '\0' || p[n] == ' ';
-        if (startOk && endOk) return true;
-    }
-    return false;
-}
-
-// The process's EGL display: opened and initialised on first use, kept until exit.
-struct SharedDisplay {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    DisplayKindId kind = DisplayKindId::Default;
-    std::string error;
-};
-
-EGLDisplay Initialised(EGLDisplay display) {
-    if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) return EGL_NO_DISPLAY;
-    if (major < 1 || (major == 1 && minor < 4)) {
-        eglTerminate(display);
-        return EGL_NO_DISPLAY;
-    }
-    return display;
-}
-
-SharedDisplay OpenDisplay() {
-    SharedDisplay shared;
-    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    const bool platformBase = HasExtension(client, "EGL_EXT_platform_base");
-    if (platformBase && HasExtension(client, "EGL_MESA_platform_surfaceless")) {
-        shared.display =
-            Initialised(eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr));
-        shared.kind = DisplayKindId::Surfaceless;
-        if (shared.display != EGL_NO_DISPLAY) return shared;
-    }
-    if (platformBase && HasExtension(client, "EGL_EXT_platform_device") &&
-        HasExtension(client, "EGL_EXT_device_enumeration")) {
-        EGLint count = 0;
-        if (eglQueryDevicesEXT(0, nullptr, &count) && count > 0) {
-            std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count), nullptr);
-            if (eglQueryDevicesEXT(count, devices.data(), &count)) {
-                for (EGLint i = 0; i < count && shared.display == EGL_NO_DISPLAY; ++i)
-                    shared.display = Initialised(
-                        eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[static_cast<size_t>(i)], nullptr));
-            }
-        }
-        shared.kind = DisplayKindId::Device;
-        if (shared.display != EGL_NO_DISPLAY) return shared;
-    }
-    shared.display = Initialised(eglGetDisplay(EGL_DEFAULT_DISPLAY));
-    shared.kind = DisplayKindId::Default;
-    if (shared.display == EGL_NO_DISPLAY) shared.error = "no EGL display could be opened";
-    return shared;
-}
-
-const SharedDisplay& Display() {
-    static const SharedDisplay shared = OpenDisplay();
-    return shared;
-}
-
-}  // namespace
 
 struct Context::Egl {
     EGLDisplay display = EGL_NO_DISPLAY;
-    DisplayKindId kind = DisplayKindId::Default;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;  // the pbuffer, where the display needs one
     bool robust = false;
 };
 
-std::unique_ptr<Context> Context::Create(std::string* error) {
-    const SharedDisplay& shared = Display();
-    if (shared.display == EGL_NO_DISPLAY) {
-        *error = shared.error;
+std::unique_ptr<Context> Context::Create(const EglDisplay& display, std::string* error) {
+    if (display.display == EGL_NO_DISPLAY) {
+        *error = display.error.empty() ? "the EGL display is not open" : display.error;
         return nullptr;
     }
     auto egl = std::make_unique<Egl>();
-    egl->display = shared.display;
-    egl->kind = shared.kind;
+    egl->display = display.display;
     const char* extensions = eglQueryString(egl->display, EGL_EXTENSIONS);
     if (!HasExtension(extensions, "EGL_KHR_create_context")) {
         *error = "the EGL display cannot make OpenGL core contexts (no EGL_KHR_create_context)";
@@ -175,14 +104,6 @@ bool Context::Lost() {
         lost_ = glGetGraphicsResetStatusARB() != GL_NO_ERROR;
     }
     return lost_;
-}
-
-const char* Context::DisplayKind() const {
-    switch (egl_->kind) {
-    case DisplayKindId::Surfaceless: return "surfaceless";
-    case DisplayKindId::Device: return "device";
-    default: return "default";
-    }
 }
 
 }  // namespace platform::d3d8::gl

@@ -8,12 +8,18 @@
 #include <strings.h>
 
 #include "platform/d3d8/gl/context.h"
+#include "platform/d3d8/gl/egl_displays.h"
 #include "platform/d3d8/gl/formats.h"
 
 namespace platform::d3d8::gl {
 namespace {
 
 int& SwitchedOffDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+int& EnumerationOffDepth() {
     static int depth = 0;
     return depth;
 }
@@ -91,24 +97,17 @@ std::vector<GLint> ListedSampleCounts(GLenum internalFormat) {
     return samples;
 }
 
-struct Probed {
-    std::unique_ptr<DriverFacts> facts;
-    std::string reason;
-};
-
-Probed ProbeDriver() {
-    Probed probed;
-    std::string error;
-    std::unique_ptr<Context> context = Context::Create(&error);
-    if (!context) {
-        probed.reason = error;
-        return probed;
-    }
-    auto facts = std::make_unique<DriverFacts>();
+// Reads the facts of the driver on `egl` into `facts`; false with the reason in `why`
+// when it is not usable.
+bool ReadFacts(const EglDisplay& egl, DriverFacts* facts, std::string* why) {
+    std::unique_ptr<Context> context = Context::Create(egl, why);
+    if (!context) return false;
+    facts->display = &egl;
+    facts->displayKind = KindName(egl.kind);
+    facts->place = egl.name;
     facts->renderer = GlString(GL_RENDERER);
     facts->vendor = GlString(GL_VENDOR);
     facts->version = GlString(GL_VERSION);
-    facts->displayKind = context->DisplayKind();
     GLint value = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     facts->maxTextureSize = uint32_t(value > 0 ? value : 0);
@@ -135,16 +134,58 @@ Probed ProbeDriver() {
         facts->targets.push_back(std::move(formatFacts));
     }
     if (facts->targets.empty()) {
-        probed.reason = "the driver renders none of the back-buffer formats";
-        return probed;
+        *why = "the driver renders none of the back-buffer formats";
+        return false;
     }
-    probed.facts = std::move(facts);
-    return probed;
+    return true;
 }
 
-const Probed& Probe() {
-    static const Probed probed = ProbeDriver();
-    return probed;
+// The drivers of one way of finding them, with the displays they live on.
+struct Found {
+    std::vector<std::unique_ptr<EglDisplay>> displays;
+    std::vector<DriverFacts> drivers;
+    std::vector<std::string> passedOver;
+};
+
+// Adds the driver on `egl` to `found`, or its reason to the ones passed over.
+void Try(std::unique_ptr<EglDisplay> egl, Found* found) {
+    DriverFacts facts;
+    std::string why = egl->error;
+    if (why.empty() && ReadFacts(*egl, &facts, &why)) {
+        found->drivers.push_back(std::move(facts));
+    } else {
+        found->passedOver.push_back(egl->name + ": " + why);
+    }
+    found->displays.push_back(std::move(egl));
+}
+
+// True when the default display is a device already among the drivers (or, where EGL
+// cannot say which device it lives on, when any device is).
+bool AlreadyListed(const EglDisplay& fallback, const Found& found) {
+    if (fallback.device == EGL_NO_DEVICE_EXT) return !found.drivers.empty();
+    for (const DriverFacts& driver : found.drivers)
+        if (driver.display->device == fallback.device) return true;
+    return false;
+}
+
+Found FindDrivers(bool enumerate) {
+    Found found;
+    if (enumerate) {
+        for (std::unique_ptr<EglDisplay>& egl : DeviceDisplays()) Try(std::move(egl), &found);
+    }
+    std::unique_ptr<EglDisplay> fallback = DefaultDisplay();
+    if (!AlreadyListed(*fallback, found)) Try(std::move(fallback), &found);
+    return found;
+}
+
+// Each way of finding the drivers runs once, when first asked for.
+const Found& TheDrivers() {
+    if (EnumerationOffDepth() > 0) {
+        static const Found defaultOnly = FindDrivers(false);
+        return defaultOnly;
+    }
+    static const Found enumerated = FindDrivers(true);
+    return enumerated;
 }
 
 }  // namespace
@@ -152,18 +193,38 @@ const Probed& Probe() {
 
 bool DriverSwitchedOff() { return SwitchedOffDepth() > 0 || EnvironmentSaysOff(); }
 
-const DriverFacts* Driver() {
-    if (DriverSwitchedOff()) return nullptr;
-    return Probe().facts.get();
+const std::vector<DriverFacts>& Drivers() {
+    static const std::vector<DriverFacts> none;
+    if (DriverSwitchedOff()) return none;
+    return TheDrivers().drivers;
 }
+
+const DriverFacts* Driver(uint32_t device) {
+    const std::vector<DriverFacts>& drivers = Drivers();
+    return device < drivers.size() ? &drivers[device] : nullptr;
+}
+
+uint32_t DriverCount() { return uint32_t(Drivers().size()); }
 
 std::string DriverUnavailableReason() {
     if (SwitchedOffDepth() > 0) return "the OpenGL driver is switched off";
     if (EnvironmentSaysOff()) return "the OpenGL driver is switched off by TESSARY_GL";
-    return Probe().reason;
+    const Found& found = TheDrivers();
+    if (!found.drivers.empty()) return "";
+    std::string reason;
+    for (const std::string& why : found.passedOver) reason += (reason.empty() ? "OpenGL on " : "; OpenGL on ") + why;
+    return reason.empty() ? "no EGL display could be opened" : reason;
+}
+
+std::vector<std::string> PassedOver() {
+    if (DriverSwitchedOff()) return {};
+    return TheDrivers().passedOver;
 }
 
 ScopedDriverOff::ScopedDriverOff() { ++SwitchedOffDepth(); }
 ScopedDriverOff::~ScopedDriverOff() { --SwitchedOffDepth(); }
+
+ScopedDeviceEnumerationOff::ScopedDeviceEnumerationOff() { ++EnumerationOffDepth(); }
+ScopedDeviceEnumerationOff::~ScopedDeviceEnumerationOff() { --EnumerationOffDepth(); }
 
 }  // namespace platform::d3d8::gl

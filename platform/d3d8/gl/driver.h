@@ -1,11 +1,19 @@
-// The system's OpenGL driver as the hardware device sees it: whether it is usable,
-// and what it really offers, read from the driver once per process.
+// The system's OpenGL drivers as the hardware device sees them: one per EGL device,
+// whether it is usable, and what it really offers, read once per process.
 //
-// The driver is usable when an EGL display opens, an OpenGL 3.3 core context comes
-// up on it and at least one back-buffer format renders. It can be switched off for
-// the whole process with the environment variable TESSARY_GL=off (also "0", "no",
-// "false"), and for a stretch of a test with ScopedDriverOff; the Direct3D object
-// then offers no hardware device, exactly as on a machine without a driver.
+// Every device EGL enumerates (egl_displays.h) is a driver of its own when its display
+// opens, an OpenGL 3.3 core context comes up on it and at least one back-buffer
+// format renders; a device that fails any of these is passed over, with the reason.
+// The display the driver was reached through before devices were listed (surfaceless,
+// else EGL's default) is a driver too, unless EGL says it lives on a device already
+// listed, or cannot say and some device is listed: so Mesa's software device, which
+// is also the surfaceless display's, is listed once, and where EGL cannot enumerate
+// its devices the default display is the one driver, as before.
+//
+// The drivers can be switched off for the whole process with the environment variable
+// TESSARY_GL=off (also "0", "no", "false"), and for a stretch of a test with
+// ScopedDriverOff; the Direct3D object then offers no OpenGL adapter, exactly as on a
+// machine without a driver.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +26,8 @@
 #include "platform/d3d8/gpu/target_formats.h"
 
 namespace platform::d3d8::gl {
+
+struct EglDisplay;
 
 // A sample position in pixels from the pixel centre (+x right, +y down).
 struct DriverSamplePosition {
@@ -32,7 +42,10 @@ struct DriverFacts : gpu::TargetFacts {
     std::string renderer;  // GL_RENDERER: what the adapter's description names
     std::string vendor;
     std::string version;
-    std::string displayKind;  // the kind of EGL display (see context.h)
+    std::string displayKind;  // how its EGL display is reached: "device", "surfaceless" or "default"
+    // Which display it is, for people: "EGL device 0 (software)", "the surfaceless display".
+    std::string place;
+    const EglDisplay* display = nullptr;  // where its contexts are made; kept for the process
     uint32_t maxTextureSize = 0;
     uint32_t maxTargetSize = 0;  // largest renderbuffer side
     // GL_SUBPIXEL_BITS: the driver's word for the bits of sub-pixel precision it
@@ -43,23 +56,43 @@ struct DriverFacts : gpu::TargetFacts {
     std::map<uint32_t, std::vector<DriverSamplePosition>> samplePositions;
 };
 
-// The driver's facts, or null when it is not usable or is switched off. The first
-// call that finds it on opens the driver; later calls return the same facts.
-const DriverFacts* Driver();
+// The usable drivers, in EGL's order of devices; empty when none is usable or they
+// are switched off. The first call that finds them on opens them; later calls return
+// the same facts, which live as long as the process.
+const std::vector<DriverFacts>& Drivers();
+// Driver `device` of Drivers(), or null past the last.
+const DriverFacts* Driver(uint32_t device);
+uint32_t DriverCount();
 
-// Why Driver() returns null: the switch, or what failed; empty while it is usable.
+// Why Drivers() is empty: the switch, or what failed on each display tried ("OpenGL
+// on EGL device 0 (software): ..."); empty while a driver is usable.
 std::string DriverUnavailableReason();
 
-// True while the driver is switched off by the environment or a ScopedDriverOff.
+// The displays tried and passed over, each as "EGL device 1 (/dev/dri/renderD129):
+// the driver cannot make an OpenGL 3.3 core context"; empty while switched off.
+std::vector<std::string> PassedOver();
+
+// True while the drivers are switched off by the environment or a ScopedDriverOff.
 bool DriverSwitchedOff();
 
-// Switches the driver off for the guard's lifetime (nesting is allowed).
+// Switches the drivers off for the guard's lifetime (nesting is allowed).
 class ScopedDriverOff {
 public:
     ScopedDriverOff();
     ~ScopedDriverOff();
     ScopedDriverOff(const ScopedDriverOff&) = delete;
     ScopedDriverOff& operator=(const ScopedDriverOff&) = delete;
+};
+
+// For the guard's lifetime the drivers are found as where EGL cannot enumerate its
+// devices: the default display alone (nesting is allowed). Its drivers are read
+// once, as the enumerated ones are, and kept beside them.
+class ScopedDeviceEnumerationOff {
+public:
+    ScopedDeviceEnumerationOff();
+    ~ScopedDeviceEnumerationOff();
+    ScopedDeviceEnumerationOff(const ScopedDeviceEnumerationOff&) = delete;
+    ScopedDeviceEnumerationOff& operator=(const ScopedDeviceEnumerationOff&) = delete;
 };
 
 }  // namespace platform::d3d8::gl

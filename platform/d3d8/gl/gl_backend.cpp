@@ -6,9 +6,9 @@
 
 namespace platform::d3d8::gl {
 
-std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
-    std::unique_ptr<GlBackend> backend(new GlBackend());
-    backend->context_ = Context::Create(error);
+std::unique_ptr<GlBackend> GlBackend::Create(const DriverFacts& driver, std::string* error) {
+    std::unique_ptr<GlBackend> backend(new GlBackend(driver));
+    backend->context_ = Context::Create(*driver.display, error);
     if (!backend->context_) return nullptr;
     backend->renderer_ = std::make_unique<Renderer>();
     return backend;
@@ -32,10 +32,10 @@ void GlBackend::DropContext() {
 
 bool GlBackend::Current() { return context_ && !lostByTest_ && context_->MakeCurrent(); }
 
-void GlBackend::GetCaps(UINT adapter, D3DCAPS8* caps) { gl::GetCaps(adapter, caps); }
-bool GlBackend::IsBackBufferFormat(D3DFORMAT format) { return gl::IsBackBufferFormat(format); }
+void GlBackend::GetCaps(UINT adapter, D3DCAPS8* caps) { gl::GetCaps(driver_, adapter, caps); }
+bool GlBackend::IsBackBufferFormat(D3DFORMAT format) { return driver_.Target(format) != nullptr; }
 bool GlBackend::IsMultiSampleType(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
-    return gl::IsMultiSampleType(format, type);
+    return driver_.OffersSamples(format, type == D3DMULTISAMPLE_NONE ? 0 : uint32_t(type));
 }
 bool GlBackend::IsTextureFormat(D3DFORMAT format) { return gl::IsTextureFormat(format); }
 
@@ -45,7 +45,7 @@ HRESULT GlBackend::CreateTarget(const TargetDesc& desc) {
         DropContext();
         lostByTest_ = false;
         std::string error;
-        context_ = Context::Create(&error);
+        context_ = Context::Create(*driver_.display, &error);
         if (!context_) return D3DERR_NOTAVAILABLE;
         renderer_ = std::make_unique<Renderer>();
     }
@@ -113,10 +113,9 @@ bool GlBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
 }
 
 std::vector<DriverSamplePosition> GlBackend::TargetSamplePositions() const {
-    const DriverFacts* facts = Driver();
-    if (desc_.multiSample == D3DMULTISAMPLE_NONE || !facts) return {DriverSamplePosition{0, 0}};
-    const auto found = facts->samplePositions.find(uint32_t(desc_.multiSample));
-    return found == facts->samplePositions.end() ? std::vector<DriverSamplePosition>{} : found->second;
+    if (desc_.multiSample == D3DMULTISAMPLE_NONE) return {DriverSamplePosition{0, 0}};
+    const auto found = driver_.samplePositions.find(uint32_t(desc_.multiSample));
+    return found == driver_.samplePositions.end() ? std::vector<DriverSamplePosition>{} : found->second;
 }
 
 bool GlBackend::SamplePositions(std::vector<SamplePosition>* positions) {
@@ -126,7 +125,7 @@ bool GlBackend::SamplePositions(std::vector<SamplePosition>* positions) {
 }
 
 void GlBackend::ReportRules(DeviceRules* rules) {
-    if (const DriverFacts* facts = Driver()) rules->subpixelBits = facts->subpixelBits;
+    rules->subpixelBits = driver_.subpixelBits;
 }
 
 void GlBackend::ResourceGone(uint64_t identity) {

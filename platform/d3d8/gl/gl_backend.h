@@ -1,5 +1,6 @@
-// The hardware device's backend: the back buffer and every draw on the system's
-// OpenGL driver (renderer.h), in a context of its own (context.h).
+// The hardware device's backend: the back buffer and every draw on one of the
+// system's OpenGL drivers (driver.h, renderer.h), in a context of its own on that
+// driver's EGL display (context.h).
 //
 // Textures keep their bytes in the core; the backend keeps a GL copy of level 0 of
 // each texture it has drawn with (texture_cache.h) until the texture goes. A context
@@ -20,8 +21,9 @@ namespace platform::d3d8::gl {
 
 class GlBackend final : public Backend {
 public:
-    // A backend with a working context, or null with the reason in `error`.
-    static std::unique_ptr<GlBackend> Create(std::string* error);
+    // A backend on `driver` (which lives as long as the process) with a working
+    // context, or null with the reason in `error`.
+    static std::unique_ptr<GlBackend> Create(const DriverFacts& driver, std::string* error);
     ~GlBackend() override;
 
     void GetCaps(UINT adapter, D3DCAPS8* caps) override;
@@ -52,10 +54,11 @@ public:
     size_t TextureCopyCount() const { return textures_.Size(); }
 
 private:
-    GlBackend() = default;
+    explicit GlBackend(const DriverFacts& driver) : driver_(driver) {}
     bool Current();
     void DropContext();
 
+    const DriverFacts& driver_;
     std::unique_ptr<Context> context_;
     std::unique_ptr<Renderer> renderer_;
     TextureCache textures_;

@@ -15,16 +15,15 @@ GlBackend* HardwareBackend(IDirect3DDevice8* device) { return dynamic_cast<GlBac
 
 }  // namespace
 
-bool Usable() { return Driver() != nullptr; }
+uint32_t DeviceCount() { return DriverCount(); }
 
-void GetCaps(UINT adapter, D3DCAPS8* caps) {
+void GetCaps(const DriverFacts& facts, UINT adapter, D3DCAPS8* caps) {
     // The device draws the core's fixed-function subset (the same stages, blending,
     // addressing and filters as every device) and differs where the driver does the work.
     FixedFunctionCaps(adapter, caps);
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->DevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION;
-    const DriverFacts* facts = Driver();
-    const DWORD side = facts ? DWORD(facts->maxTextureSize) : 0;
+    const DWORD side = DWORD(facts.maxTextureSize);
     caps->MaxTextureWidth = side;
     caps->MaxTextureHeight = side;
     caps->MaxTextureAspectRatio = side;
@@ -32,28 +31,42 @@ void GetCaps(UINT adapter, D3DCAPS8* caps) {
     // the guard band stays 0.
 }
 
-bool IsBackBufferFormat(D3DFORMAT format) {
-    const DriverFacts* facts = Driver();
+void GetCaps(uint32_t device, UINT adapter, D3DCAPS8* caps) {
+    if (const DriverFacts* facts = Driver(device)) GetCaps(*facts, adapter, caps);
+}
+
+bool IsBackBufferFormat(uint32_t device, D3DFORMAT format) {
+    const DriverFacts* facts = Driver(device);
     return facts && facts->Target(format) != nullptr;
 }
 
-bool IsMultiSampleType(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
-    const DriverFacts* facts = Driver();
+bool IsMultiSampleType(uint32_t device, D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
+    const DriverFacts* facts = Driver(device);
     return facts && facts->OffersSamples(format, type == D3DMULTISAMPLE_NONE ? 0 : uint32_t(type));
 }
 
-bool IsTextureFormat(D3DFORMAT format) { return Usable() && IsStoredTextureFormat(format); }
+bool IsTextureFormat(D3DFORMAT format) { return IsStoredTextureFormat(format); }
 
-HRESULT CreateDevice(IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
-                     D3DPRESENT_PARAMETERS* params, WindowServices& services, IDirect3DDevice8** device,
+HRESULT CreateDevice(uint32_t device, IDirect3D8* direct3d, UINT adapter, HWND focusWindow, DWORD behaviorFlags,
+                     D3DPRESENT_PARAMETERS* params, WindowServices& services, IDirect3DDevice8** created,
                      Refusal* refusal) {
-    if (device) *device = nullptr;
-    if (!Usable()) return D3DERR_NOTAVAILABLE;
+    if (created) *created = nullptr;
+    const DriverFacts* facts = Driver(device);
+    if (!facts) return D3DERR_NOTAVAILABLE;
     std::string error;
-    std::unique_ptr<GlBackend> backend = GlBackend::Create(&error);
+    std::unique_ptr<GlBackend> backend = GlBackend::Create(*facts, &error);
     if (!backend) return D3DERR_NOTAVAILABLE;
     return CreateDeviceWithBackend(std::move(backend), direct3d, adapter, focusWindow, behaviorFlags, params,
-                                   services, device, refusal);
+                                   services, created, refusal);
+}
+
+std::unique_ptr<Backend> CreateBackend(uint32_t device, std::string* why) {
+    const DriverFacts* facts = Driver(device);
+    if (!facts) {
+        *why = "no usable OpenGL driver: " + DriverUnavailableReason();
+        return nullptr;
+    }
+    return GlBackend::Create(*facts, why);
 }
 
 bool IsHardwareDevice(IDirect3DDevice8* device) { return HardwareBackend(device) != nullptr; }

@@ -1,4 +1,4 @@
-#include "tests/d3d8/test_window.h"
+#include "tests/support/test_window.h"
 
 namespace tessary_test {
 
