@@ -2,16 +2,19 @@
 // a lost device that Reset brings back, and on each API (OpenGL, and Vulkan under
 // the validation layer) failures of the device's creation, of the scene's resources
 // and of Reset take the program's paths (the reference fallback, the fatal report),
-// forced through the recording layer. Skipped where the API has no usable device.
+// forced through the recording layer; so does a failing hardware device chosen on
+// any further adapter. Skipped where the API has no usable device.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "catalogue/device_dialog.h"
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/gl/hal_device.h"
 #include "platform/d3d8/inspect.h"
 #include "platform/d3d8/vk/hal_device.h"
+#include "platform/win/native.h"
 #include "probe/probe_app.h"
 #include "tests/support/probe_fixture.h"
 #include "tests/support/test_windows.h"
@@ -74,23 +77,9 @@ TEST(HalDevice, LostContextIsALostDeviceUntilReset) {
     EXPECT_EQ(device->Release(), 0u);
 }
 
-// The program on the first hardware adapter of each API (the session offers that
-// API alone, so its first adapter is adapter 0, where the program starts).
-class HalFaults : public ProbeFixture, public ::testing::WithParamInterface<tessary::testing::Hardware> {
+// The program with the recording layer that fails its calls on a hardware device.
+class HardwareFaults : public ProbeFixture {
 protected:
-    void SetUp() override {
-        hardware = GetParam();
-        ProbeFixture::SetUp();
-    }
-    // Why the API has no usable device here; empty when it has one.
-    static std::string Unavailable() {
-        if (GetParam() == tessary::testing::Hardware::Vulkan) {
-            if (platform::d3d8::vk::DeviceCount() > 0) return "";
-            return "no usable Vulkan device: " + platform::d3d8::vk::UnavailableReason();
-        }
-        if (platform::d3d8::gl::DriverCount() > 0) return "";
-        return "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
-    }
     bool AnyBoxSays(const std::string& words) const {
         for (const std::string& text : MessageBoxTexts())
             if (text.find(words) != std::string::npos) return true;
@@ -110,6 +99,34 @@ protected:
         for (const platform::d3d8::Call& call : recorder.Calls("Release"))
             if (device != 0 && call.object == device) count = call.result;
         return count;
+    }
+    // The warning of the fallback is the one message box, and the program runs on the
+    // reference device of adapter 0.
+    void ExpectTheFallback(const char* warningStart) {
+        EXPECT_EQ(app->currentAdapter, 0u);
+        EXPECT_EQ(CurrentDeviceType(), D3DDEVTYPE_REF);
+        ASSERT_EQ(MessageBoxTexts().size(), 1u);
+        EXPECT_EQ(MessageBoxTexts()[0].rfind(warningStart, 0), 0u) << MessageBoxTexts()[0];
+        EXPECT_TRUE(AnyBoxSays("Switching to the reference rasterizer")) << "the warning names the fallback";
+    }
+};
+
+// The program on the first hardware adapter of each API (the session offers that
+// API alone, so its first adapter is adapter 0, where the program starts).
+class HalFaults : public HardwareFaults, public ::testing::WithParamInterface<tessary::testing::Hardware> {
+protected:
+    void SetUp() override {
+        hardware = GetParam();
+        ProbeFixture::SetUp();
+    }
+    // Why the API has no usable device here; empty when it has one.
+    static std::string Unavailable() {
+        if (GetParam() == tessary::testing::Hardware::Vulkan) {
+            if (platform::d3d8::vk::DeviceCount() > 0) return "";
+            return "no usable Vulkan device: " + platform::d3d8::vk::UnavailableReason();
+        }
+        if (platform::d3d8::gl::DriverCount() > 0) return "";
+        return "no usable OpenGL driver: " + platform::d3d8::gl::DriverUnavailableReason();
     }
 };
 
@@ -157,15 +174,13 @@ TEST_P(HalFaults, FailuresAtStartUpFallBackToTheReferenceDeviceWithTheWarning) {
         }
         ASSERT_EQ(Start(), S_OK);
         EXPECT_EQ(f.Fired(), 1u) << "the fault met its call";
-        EXPECT_EQ(CurrentDeviceType(), fault.fallsBack ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL);
         if (fault.fallsBack) {
-            ASSERT_EQ(MessageBoxTexts().size(), 1u);
-            EXPECT_EQ(MessageBoxTexts()[0].rfind(fault.warning, 0), 0u) << MessageBoxTexts()[0];
-            EXPECT_TRUE(AnyBoxSays("Switching to the reference rasterizer")) << "the warning names the fallback";
+            ExpectTheFallback(fault.warning);
             if (std::string(fault.method) != "CreateDevice") {
                 EXPECT_EQ(HardwareDeviceLastCount(), 0) << "the failed hardware device was left with references";
             }
         } else {
+            EXPECT_EQ(CurrentDeviceType(), D3DDEVTYPE_HAL);
             EXPECT_TRUE(MessageBoxTexts().empty());
         }
         const platform::display::Image frame = Frame();
@@ -200,6 +215,75 @@ INSTANTIATE_TEST_SUITE_P(Apis, HalFaults,
                          [](const ::testing::TestParamInfo<tessary::testing::Hardware>& info) {
                              return info.param == tessary::testing::Hardware::Vulkan ? "Vulkan" : "OpenGL";
                          });
+
+// Every hardware adapter of the machine, Vulkan's first, as the program offers them.
+class HalFaultsOnEveryAdapter : public HardwareFaults {
+protected:
+    void SetUp() override {
+        hardware = tessary::testing::Hardware::All;
+        ProbeFixture::SetUp();
+    }
+    // Picks the hardware device of `adapter` in a window without multisampling in
+    // "Select Device" and presses OK; false (and Cancel) when it is not offered.
+    bool ChooseHardwareDevice(UINT adapter) {
+        bool offered = false;
+        display().SetDialogResponder([&](platform::display::HeadlessDisplay& d, HWND dialog) {
+            const auto pick = [&](int id, const std::string& item) {
+                for (const auto& control : platform::win::DialogControls(dialog)) {
+                    if (control.id != id) continue;
+                    for (size_t i = 0; i < control.items.size(); ++i)
+                        if (control.items[i] == item) return d.PickComboItem(dialog, id, static_cast<int>(i));
+                }
+                return false;
+            };
+            offered = d.PickComboItem(dialog, IdcAdapterList, static_cast<int>(adapter)) &&
+                      pick(IdcDeviceList, "HAL") && d.ClickButton(dialog, IdcWindowedRadio) &&
+                      pick(IdcMultiSampleList, "none");
+            d.ClickButton(dialog, offered ? IDOK : IDCANCEL);
+        });
+        Press(VK_F2);
+        display().SetDialogResponder(nullptr);
+        return offered;
+    }
+};
+
+// The hardware device of an adapter past the first fails as at start-up when the user
+// chooses it: the warning, and the reference device of adapter 0 (the program's
+// start on adapter 0 is FailuresAtStartUp above, on each API).
+TEST_F(HalFaultsOnEveryAdapter, AChosenHardwareDeviceThatFailsFallsBackToTheReferenceDeviceOfAdapter0) {
+    ASSERT_EQ(Start(), S_OK);
+    if (CurrentDeviceType() != D3DDEVTYPE_HAL) GTEST_SKIP() << "no hardware device here";
+    const UINT adapters = app->adapterCount;
+    if (adapters < 2) GTEST_SKIP() << "one hardware adapter here";
+    for (UINT adapter = 1; adapter < adapters; ++adapter) {
+        if (app->adapters[adapter].devices[0].deviceType != D3DDEVTYPE_HAL) continue;
+        for (const bool creation : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "adapter " << adapter << ": "
+                                            << (creation ? "CreateDevice" : "the probe's point texture"));
+            TearDown();
+            SetUp();
+            recorder.ClearFaults();
+            ASSERT_EQ(Start(), S_OK);
+            const uint32_t startDevice = HardwareDevice();
+            platform::d3d8::Fault& f = creation ? recorder.Fail("CreateDevice", D3DERR_NOTAVAILABLE)
+                                                      .WhenArg(0, adapter)
+                                                      .WhenArg(1, D3DDEVTYPE_HAL)
+                                                : recorder.Fail("CreateTexture", E_OUTOFMEMORY).After(1).Times(1);
+            if (!creation) {
+                f.When([this, startDevice](const platform::d3d8::Call& call) {
+                    return call.object == HardwareDevice() && call.object != startDevice;
+                });
+            }
+            ASSERT_TRUE(ChooseHardwareDevice(adapter));
+            EXPECT_EQ(f.Fired(), 1u) << "the fault met its call";
+            ExpectTheFallback("");
+            if (!creation) {
+                EXPECT_EQ(HardwareDeviceLastCount(), 0) << "the failed hardware device was left with references";
+            }
+            EXPECT_EQ(Frame().width, 512u);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace probe_test
