@@ -4,8 +4,10 @@
 // D3DERR_OUTOFVIDEOMEMORY, and a Reset without the failure brings the device back; a
 // draw answers D3DERR_OUTOFVIDEOMEMORY, draws nothing, and the device draws the next
 // frame right. Whatever was made before the failure is destroyed with the device
-// (the layer reports any object left), and the program falls back to the reference
-// device with the warning when the hardware device cannot get its back buffer.
+// (the layer reports any object left). The program falls back to the reference
+// device with the warning when the hardware device cannot get its back buffer at
+// start-up or when it is made anew back in the window, and a switch to fullscreen
+// that cannot reset the device is fatal.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -254,6 +256,41 @@ TEST_F(VulkanProgramOutOfMemory, AtStartUpFallsBackToTheReferenceDeviceWithTheWa
     const std::string text = MessageBoxTexts()[0];
     EXPECT_EQ(text.rfind("Not enough video memory.", 0), 0u) << text;
     EXPECT_NE(text.find("Switching to the reference rasterizer"), std::string::npos) << text;
+    EXPECT_EQ(Frame().width, 512u);
+}
+
+// Alt+Enter where the driver has no memory for the new back buffer: going fullscreen
+// is fatal (the device cannot be reset), going back to the window re-creates the
+// device, which falls back to the reference device with the warning.
+TEST_F(VulkanProgramOutOfMemory, ASwitchOfWindowModeWithoutMemoryForTheBackBuffer) {
+    REQUIRE_VULKAN();
+    ASSERT_EQ(Start(), S_OK);
+    ASSERT_EQ(CurrentDeviceType(), D3DDEVTYPE_HAL);
+    {
+        ScopedMemoryFailure failure(MemoryUse::Target);
+        Press(VK_RETURN, platform::display::ModAlt);
+        EXPECT_GE(failure.Failed(), 1u);
+    }
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts()[0].rfind("Could not reset the Direct3D device.", 0), 0u) << MessageBoxTexts()[0];
+    EXPECT_FALSE(IsWindow(app->mainWindow)) << "the fatal report closes the window";
+
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Start(), S_OK);
+    Press(VK_RETURN, platform::display::ModAlt);
+    ASSERT_FALSE(app->windowed);
+    ASSERT_EQ(CurrentDeviceType(), D3DDEVTYPE_HAL);
+    {
+        ScopedMemoryFailure failure(MemoryUse::Target);
+        Press(VK_RETURN, platform::display::ModAlt);
+        EXPECT_GE(failure.Failed(), 2u) << "the Reset and the new device both asked for memory";
+    }
+    EXPECT_TRUE(app->windowed);
+    EXPECT_EQ(CurrentDeviceType(), D3DDEVTYPE_REF);
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_EQ(MessageBoxTexts()[0].rfind("Not enough video memory.", 0), 0u) << MessageBoxTexts()[0];
+    EXPECT_NE(MessageBoxTexts()[0].find("Switching to the reference rasterizer"), std::string::npos);
     EXPECT_EQ(Frame().width, 512u);
 }
 
