@@ -33,8 +33,8 @@ DecodedDraw Decoded(const Scene& s) {
 
 platform::display::Image DrawOnReference(const Scene& s) {
     ref::RenderTarget target;
-    ref::AllocateTarget(&target, s.width, s.height, s.format, s.samples);
-    ref::ClearRect(&target, 0, 0, s.width, s.height, s.clear);
+    target.Allocate(s.width, s.height, s.format, s.samples);
+    target.Clear(0, 0, s.width, s.height, s.clear);
     ref::DrawSetup setup;
     ref::BuildDrawSetup(Decoded(s), target, &setup);
     ref::DrawScratch scratch;

@@ -237,14 +237,14 @@ void FastPath::RunBatch(Batch& batch, WorkerScratch& scratch) {
 
 void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
     const int32_t left = tx * int32_t(kTargetTile), top = ty * int32_t(kTargetTile);
-    const int32_t right = std::min(left + int32_t(kTargetTile), int32_t(target->width));
-    const int32_t bottom = std::min(top + int32_t(kTargetTile), int32_t(target->height));
+    const int32_t right = std::min(left + int32_t(kTargetTile), int32_t(target->width()));
+    const int32_t bottom = std::min(top + int32_t(kTargetTile), int32_t(target->height()));
     for (uint32_t b = 0; b < batchCount_; ++b) {
         const BinnedPrimitives& binned = batches_[b]->binned;
         uint32_t begin, end;
         binned.Bin(tx, ty, &begin, &end);
-        if (begin < end && !(shortcuts_.twoColourPixels && KeepTileByPixel(target, uint32_t(tx), uint32_t(ty))))
-            MaterialiseTile(target, uint32_t(tx), uint32_t(ty));
+        if (begin < end && !(shortcuts_.twoColourPixels && target->KeepTileByPixel(uint32_t(tx), uint32_t(ty))))
+            target->MaterialiseTile(uint32_t(tx), uint32_t(ty));
         for (uint32_t e = begin; e < end; ++e) {
             const uint32_t entry = binned.entries[e];
             if (entry & kFragmentEntry) {
@@ -270,8 +270,8 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
 void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
     pool_.Resize(ThreadCount());
     PrepareImage(target, image);
-    pool_.Run(target.tilesX * target.tilesY, [&](uint32_t i, uint32_t) {
-        ResolveTile(target, i % target.tilesX, i / target.tilesX, image);
+    pool_.Run(target.tilesX() * target.tilesY(), [&](uint32_t i, uint32_t) {
+        ResolveTile(target, i % target.tilesX(), i / target.tilesX(), image);
     });
 }
 
@@ -292,8 +292,8 @@ void FastPath::FlushAndResolve(RenderTarget* target, display::Image* image) {
 void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
     pool_.Resize(ThreadCount());
     while (scratch_.size() < pool_.Threads()) scratch_.push_back(std::make_unique<WorkerScratch>());
-    tilesX_ = int32_t((target->width + kTargetTile - 1) / kTargetTile);
-    tilesY_ = int32_t((target->height + kTargetTile - 1) / kTargetTile);
+    tilesX_ = int32_t((target->width() + kTargetTile - 1) / kTargetTile);
+    tilesY_ = int32_t((target->height() + kTargetTile - 1) / kTargetTile);
 
     FormBatches();
     // Every worker's scratch is made large enough for any segment of this flush,
@@ -319,8 +319,8 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
         all.y1 = std::max(all.y1, u.y1);
     }
     if (image != nullptr) {
-        const uint32_t w = target->tilesX;
-        pool_.Run(w * target->tilesY, [&](uint32_t i, uint32_t) {
+        const uint32_t w = target->tilesX();
+        pool_.Run(w * target->tilesY(), [&](uint32_t i, uint32_t) {
             const int32_t tx = int32_t(i % w), ty = int32_t(i / w);
             if (tx >= all.x0 && tx <= all.x1 && ty >= all.y0 && ty <= all.y1) RunTile(tx, ty, target);
             ResolveTile(*target, uint32_t(tx), uint32_t(ty), image);

@@ -18,7 +18,7 @@ public:
     void Fragment(const SetupTriangle& t, int32_t x, int32_t y, const int64_t centre[3], uint32_t mask) override {
         Colour colour;
         if (!ShadePixel(s_, t, centre, &colour)) return;
-        MergeSamples(s_.merge, colour, target_->Pixel(uint32_t(x), uint32_t(y)), target_->samples, mask, uint32_t(x),
+        MergeSamples(s_.merge, colour, target_->Pixel(uint32_t(x), uint32_t(y)), target_->samples(), mask, uint32_t(x),
                      uint32_t(y));
     }
 
@@ -46,8 +46,8 @@ void BuildDrawSetup(const DecodedDraw& d, const RenderTarget& target, DrawSetup*
     s.clip.bottom = int32_t(d.scissor.bottom);
     s.clip.attributeCount = AttributeCount(s.layout);
 
-    s.raster.samples = target.samples;
-    s.raster.centreOnly = target.samples > 1 && !d.multisampleAntialias;
+    s.raster.samples = target.samples();
+    s.raster.centreOnly = target.samples() > 1 && !d.multisampleAntialias;
     s.raster.sampleMask = d.sampleMask;
     s.raster.left = s.clip.left;
     s.raster.top = s.clip.top;
@@ -89,7 +89,7 @@ void BuildDrawSetup(const DecodedDraw& d, const RenderTarget& target, DrawSetup*
     s.merge.operation = DWORD(d.blend.operation);
     s.merge.writeMask = d.writeMask;
     s.merge.dither = d.target.dither;
-    s.merge.format = target.format;
+    s.merge.format = target.format();
     *out = s;
 }
 
@@ -97,7 +97,7 @@ void RunDraw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCo
              uint32_t stride, RenderTarget* target, DrawScratch* scratch) {
     const uint64_t vertexCount = VertexCountFor(type, primitiveCount);
     if (vertexCount < 3) return;
-    MaterialiseAll(target);
+    target->MaterialiseAll();
     std::vector<ProcessedVertex>& vertices = scratch->vertices;
     ProcessVertices(setup.layout, setup.transform, setup.clip.map, data, stride, uint32_t(vertexCount), &vertices,
                     &scratch->attributes);

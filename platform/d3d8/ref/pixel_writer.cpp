@@ -25,39 +25,13 @@ struct FixedMerge {
 // MergeSample's code.
 template <class Merger>
 struct Writer {
-    // Merges into pixel p of a tile kept by pixel without its samples: when the
-    // fragment covers every sample, or the samples of one colour of the pixel, or
-    // some samples of a pixel of one colour. Otherwise splits the pixel and returns
-    // false.
-    static bool MergeByColour(const MergeState& m, const TileTarget& tile, Colour colour, size_t p, int32_t x,
-                              int32_t y, uint32_t mask) {
-        RenderTarget* target = tile.target;
-        uint16_t& other = target->otherMask[p];
-        if (other == kSplitPixel) return false;
-        Colour& a = target->pixelColour[p];
-        Colour& b = target->otherColour[p];
-        auto merge = [&](Colour dst) { return Merger::Merge(m, colour, dst, uint32_t(x), uint32_t(y)); };
-        if (mask == tile.every) {
-            a = merge(a);
-            if (other != 0) b = merge(b);
-        } else if (other == 0) {
-            b = merge(a);
-            other = uint16_t(mask);
-        } else if (mask == other) {
-            b = merge(b);
-        } else if (mask == (tile.every & ~uint32_t(other))) {
-            a = merge(a);
-        } else {
-            SplitPixel(target, uint32_t(x), uint32_t(y));
-            return false;
-        }
-        if (other != 0 && a == b) other = 0;
-        return true;
-    }
-
     [[gnu::flatten]] static void Put(const MergeState& m, const TileTarget& tile, Colour colour, int32_t x, int32_t y, uint32_t mask) {
         RenderTarget* target = tile.target;
-        if (tile.byPixel && MergeByColour(m, tile, colour, size_t(y) * target->width + uint32_t(x), x, y, mask))
+        // A pixel kept by colour merges once per colour, unless the fragment needs
+        // more colours than it has.
+        if (tile.byPixel && target->MergeByColour(uint32_t(x), uint32_t(y), mask, tile.every, [&](Colour dst) {
+                return Merger::Merge(m, colour, dst, uint32_t(x), uint32_t(y));
+            }))
             return;
         Colour* samples = target->Pixel(uint32_t(x), uint32_t(y));
         for (; mask != 0; mask &= mask - 1) {
@@ -70,25 +44,16 @@ struct Writer {
     // the target.
     static void FillRun(const TileTarget& tile, int32_t x0, int32_t x1, int32_t y, uint32_t mask, Colour c) {
         RenderTarget* target = tile.target;
-        const size_t row = size_t(y) * target->width;
-        const uint32_t count = target->samples;
         if (!tile.byPixel && mask == tile.every) {
             // Every sample of every pixel of the run: one stretch of the samples.
-            FillColours(&target->data[(row + uint32_t(x0)) * count], size_t(x1 - x0 + 1) * count, c);
+            FillColours(target->Pixel(uint32_t(x0), uint32_t(y)), size_t(x1 - x0 + 1) * target->samples(), c);
             return;
         }
         for (int32_t x = x0; x <= x1; ++x) {
-            const size_t p = row + uint32_t(x);
-            if (tile.byPixel && target->otherMask[p] != kSplitPixel) {
-                // As MergeByColour with every sample: both colours become c, so the
-                // pixel has one.
-                uint16_t& other = target->otherMask[p];
-                target->pixelColour[p] = c;
-                if (other != 0) target->otherColour[p] = c;
-                other = 0;
-                continue;
-            }
-            Colour* samples = &target->data[p * count];
+            // As MergeByColour with every sample (which a tile kept by pixel is
+            // given here): both colours become c, so the pixel has one.
+            if (tile.byPixel && target->SetOneColour(uint32_t(x), uint32_t(y), c)) continue;
+            Colour* samples = target->Pixel(uint32_t(x), uint32_t(y));
             for (uint32_t k = mask; k != 0; k &= k - 1) samples[__builtin_ctz(k)] = c;
         }
     }

@@ -29,8 +29,8 @@ struct TileTarget {
 
     TileTarget(RenderTarget* t, int32_t x, int32_t y)
         : target(t),
-          byPixel(t->form[t->TileIndex(uint32_t(x), uint32_t(y))] == TileForm::ByPixel),
-          every((1u << t->samples) - 1) {}
+          byPixel(t->FormAt(uint32_t(x), uint32_t(y)) == TileForm::ByPixel),
+          every((1u << t->samples()) - 1) {}
 };
 
 struct PixelWriter {

@@ -40,7 +40,7 @@ void RefBackend::Flush() {
 
 const RenderTarget& RefBackend::Target() {
     Flush();
-    MaterialiseAll(&target_);
+    target_.MaterialiseAll();
     return target_;
 }
 
@@ -60,7 +60,7 @@ HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
     // The old target goes first, so that its memory serves the new one.
     target_ = RenderTarget{};
     try {
-        AllocateTarget(&target_, desc.width, desc.height, desc.format, desc.multiSample);
+        target_.Allocate(desc.width, desc.height, desc.format, desc.multiSample);
     } catch (const std::bad_alloc&) {
         target_ = RenderTarget{};
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -70,8 +70,8 @@ HRESULT RefBackend::CreateTarget(const TargetDesc& desc) {
 
 void RefBackend::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
     Flush();
-    for (size_t i = 0; i < count; ++i) ClearRect(&target_, rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1, colour);
-    if (!shortcuts_.uniformTiles) MaterialiseAll(&target_);
+    for (size_t i = 0; i < count; ++i) target_.Clear(rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1, colour);
+    if (!shortcuts_.uniformTiles) target_.MaterialiseAll();
 }
 
 HRESULT RefBackend::Draw(const DrawCall& call) {
@@ -112,22 +112,22 @@ void RefBackend::Resolve(display::Image* image) {
 
 bool RefBackend::ReadSamples(uint32_t x, uint32_t y, PixelSamples* samples) {
     Flush();
-    if (x >= target_.width || y >= target_.height) return false;
-    MaterialiseTile(&target_, x / kTargetTile, y / kTargetTile);
-    samples->format = target_.format;
+    if (x >= target_.width() || y >= target_.height()) return false;
+    target_.MaterialiseTile(x / kTargetTile, y / kTargetTile);
+    samples->format = target_.format();
     samples->colours.clear();
     samples->raw.clear();
     const Colour* pixel = target_.Pixel(x, y);
-    for (uint32_t i = 0; i < target_.samples; ++i) {
+    for (uint32_t i = 0; i < target_.samples(); ++i) {
         samples->colours.push_back(ToD3DColor(pixel[i]));
-        samples->raw.push_back(EncodeRaw(target_.format, pixel[i]));
+        samples->raw.push_back(EncodeRaw(target_.format(), pixel[i]));
     }
     return true;
 }
 
 bool RefBackend::SamplePositions(std::vector<SamplePosition>* positions) {
     positions->clear();
-    for (const SampleOffset& offset : SamplePattern(target_.samples)) {
+    for (const SampleOffset& offset : SamplePattern(target_.samples())) {
         positions->push_back({float(offset.x) / 16, float(offset.y) / 16});
     }
     return !positions->empty();

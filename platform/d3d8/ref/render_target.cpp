@@ -3,86 +3,78 @@
 #include <algorithm>
 
 namespace platform::d3d8::ref {
-namespace {
 
-// Writes `value` into every sample of [x0, x1) x [y0, y1).
-void Fill(RenderTarget* target, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Colour value) {
-    for (uint32_t y = y0; y < y1; ++y) {
-        Colour* row = target->Pixel(x0, y);
-        FillColours(row, size_t(x1 - x0) * target->samples, value);
-    }
+void RenderTarget::Fill(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, Colour value) {
+    for (uint32_t y = y0; y < y1; ++y) FillColours(Pixel(x0, y), size_t(x1 - x0) * samples_, value);
 }
 
-}  // namespace
-
-void AllocateTarget(RenderTarget* target, uint32_t width, uint32_t height, D3DFORMAT format,
-                    D3DMULTISAMPLE_TYPE multiSample) {
-    target->width = width;
-    target->height = height;
-    target->samples = multiSample == D3DMULTISAMPLE_NONE ? 1 : uint32_t(multiSample);
-    target->format = format;
+void RenderTarget::Allocate(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample) {
+    width_ = width;
+    height_ = height;
+    samples_ = multiSample == D3DMULTISAMPLE_NONE ? 1 : uint32_t(multiSample);
+    format_ = format;
     const Colour black = QuantiseForTarget(format, Colour{0, 0, 0, 0}, false, 0, 0);
-    target->data.assign(size_t(width) * height * target->samples, black);
-    target->tilesX = (width + kTargetTile - 1) / kTargetTile;
-    target->tilesY = (height + kTargetTile - 1) / kTargetTile;
-    target->form.assign(size_t(target->tilesX) * target->tilesY, TileForm::Whole);
-    target->fill.assign(target->form.size(), black);
-    const size_t pixels = target->samples > 1 ? size_t(width) * height : 0;
-    target->pixelColour.assign(pixels, black);
-    target->otherColour.assign(pixels, black);
-    target->otherMask.assign(pixels, 0);
+    data_.assign(size_t(width) * height * samples_, black);
+    tilesX_ = (width + kTargetTile - 1) / kTargetTile;
+    tilesY_ = (height + kTargetTile - 1) / kTargetTile;
+    form_.assign(size_t(tilesX_) * tilesY_, TileForm::Whole);
+    fill_.assign(form_.size(), black);
+    const size_t pixels = samples_ > 1 ? size_t(width) * height : 0;
+    pixelColour_.assign(pixels, black);
+    otherColour_.assign(pixels, black);
+    otherMask_.assign(pixels, 0);
 }
 
-void MaterialiseTile(RenderTarget* target, uint32_t tx, uint32_t ty) {
-    const size_t tile = size_t(ty) * target->tilesX + tx;
-    const TileForm form = target->form[tile];
+void RenderTarget::MaterialiseTile(uint32_t tx, uint32_t ty) {
+    const size_t tile = size_t(ty) * tilesX_ + tx;
+    const TileForm form = form_[tile];
     if (form == TileForm::Whole) return;
-    target->form[tile] = TileForm::Whole;
+    form_[tile] = TileForm::Whole;
     const uint32_t x0 = tx * kTargetTile, y0 = ty * kTargetTile;
-    const uint32_t x1 = std::min(x0 + kTargetTile, target->width), y1 = std::min(y0 + kTargetTile, target->height);
+    const uint32_t x1 = std::min(x0 + kTargetTile, width_), y1 = std::min(y0 + kTargetTile, height_);
     if (form == TileForm::Uniform) {
-        Fill(target, x0, y0, x1, y1, target->fill[tile]);
+        Fill(x0, y0, x1, y1, fill_[tile]);
         return;
     }
     for (uint32_t y = y0; y < y1; ++y)
-        for (uint32_t x = x0; x < x1; ++x) SplitPixel(target, x, y);
+        for (uint32_t x = x0; x < x1; ++x) SplitPixel(x, y);
 }
 
-bool KeepTileByPixel(RenderTarget* target, uint32_t tx, uint32_t ty) {
-    const size_t tile = size_t(ty) * target->tilesX + tx;
-    if (target->form[tile] == TileForm::ByPixel) return true;
-    if (target->form[tile] != TileForm::Uniform || target->samples == 1) return false;
-    target->form[tile] = TileForm::ByPixel;
+bool RenderTarget::KeepTileByPixel(uint32_t tx, uint32_t ty) {
+    const size_t tile = size_t(ty) * tilesX_ + tx;
+    if (form_[tile] == TileForm::ByPixel) return true;
+    if (form_[tile] != TileForm::Uniform || samples_ == 1) return false;
+    form_[tile] = TileForm::ByPixel;
     const uint32_t x0 = tx * kTargetTile, y0 = ty * kTargetTile;
-    const uint32_t x1 = std::min(x0 + kTargetTile, target->width), y1 = std::min(y0 + kTargetTile, target->height);
+    const uint32_t x1 = std::min(x0 + kTargetTile, width_), y1 = std::min(y0 + kTargetTile, height_);
     for (uint32_t y = y0; y < y1; ++y) {
-        const size_t row = size_t(y) * target->width;
-        FillColours(&target->pixelColour[row + x0], x1 - x0, target->fill[tile]);
-        std::fill(target->otherMask.begin() + row + x0, target->otherMask.begin() + row + x1, uint16_t(0));
+        const size_t row = size_t(y) * width_;
+        FillColours(&pixelColour_[row + x0], x1 - x0, fill_[tile]);
+        std::fill(otherMask_.begin() + row + x0, otherMask_.begin() + row + x1, uint16_t(0));
     }
     return true;
 }
 
-void MaterialiseAll(RenderTarget* target) {
-    for (uint32_t ty = 0; ty < target->tilesY; ++ty)
-        for (uint32_t tx = 0; tx < target->tilesX; ++tx) MaterialiseTile(target, tx, ty);
+void RenderTarget::MaterialiseAll() {
+    for (uint32_t ty = 0; ty < tilesY_; ++ty)
+        for (uint32_t tx = 0; tx < tilesX_; ++tx) MaterialiseTile(tx, ty);
 }
 
-void ClearRect(RenderTarget* target, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, D3DCOLOR colour) {
-    const Colour value = QuantiseForTarget(target->format, FromD3DColor(colour), false, 0, 0);
+void RenderTarget::Clear(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, D3DCOLOR colour) {
+    const Colour value = QuantiseForTarget(format_, FromD3DColor(colour), false, 0, 0);
     for (uint32_t ty = y0 / kTargetTile; ty <= (y1 - 1) / kTargetTile; ++ty) {
         for (uint32_t tx = x0 / kTargetTile; tx <= (x1 - 1) / kTargetTile; ++tx) {
             const uint32_t left = tx * kTargetTile, top = ty * kTargetTile;
-            const uint32_t right = std::min(left + kTargetTile, target->width);
-            const uint32_t bottom = std::min(top + kTargetTile, target->height);
-            const size_t tile = size_t(ty) * target->tilesX + tx;
+            const uint32_t right = std::min(left + kTargetTile, width_);
+            const uint32_t bottom = std::min(top + kTargetTile, height_);
+            const size_t tile = size_t(ty) * tilesX_ + tx;
             if (x0 <= left && y0 <= top && x1 >= right && y1 >= bottom) {
-                target->form[tile] = TileForm::Uniform;
-                target->fill[tile] = value;
+                form_[tile] = TileForm::Uniform;
+                fill_[tile] = value;
                 continue;
             }
-            MaterialiseTile(target, tx, ty);
-            Fill(target, std::max(x0, left), std::max(y0, top), std::min(x1, right), std::min(y1, bottom), value);
+            MaterialiseTile(tx, ty);
+            Fill(std::max(x0, left), std::max(y0, top), std::min(x1, right), std::min(y1, bottom), value);
         }
     }
 }

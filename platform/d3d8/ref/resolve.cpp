@@ -71,7 +71,7 @@ Colour ResolveOneColour(Colour c, uint32_t n, D3DFORMAT format) {
 }
 
 Colour ResolvePixel(const RenderTarget& target, uint32_t x, uint32_t y) {
-    return ResolveSamples(target.Pixel(x, y), target.samples, target.format);
+    return ResolveSamples(target.Pixel(x, y), target.samples(), target.format());
 }
 
 namespace {
@@ -110,32 +110,32 @@ uint32_t SamplesInMask(uint32_t mask) {
 template <bool EightBit>
 void ResolveByPixel(const RenderTarget& target, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
                     display::Image* image) {
-    const uint32_t n = target.samples;
+    const uint32_t n = target.samples();
     for (uint32_t y = y0; y < y1; ++y) {
         for (uint32_t x = x0; x < x1;) {
-            const size_t p = size_t(y) * target.width + x;
+            const size_t p = size_t(y) * target.width() + x;
             if (EightBit && x + 4 <= x1) {
                 uint64_t masks;
-                std::memcpy(&masks, &target.otherMask[p], sizeof masks);
+                std::memcpy(&masks, target.OtherMasks(p), sizeof masks);
                 if (masks == 0) {
-                    PictureBits4(&target.pixelColour[p], &image->pixels[p]);
+                    PictureBits4(target.PixelColours(p), &image->pixels[p]);
                     x += 4;
                     continue;
                 }
             }
-            const uint32_t mask = target.otherMask[p];
+            const uint32_t mask = target.OtherMask(p);
             Colour c;
             if (mask == kSplitPixel) {
                 c = ResolvePixel(target, x, y);
             } else if (mask == 0) {
-                c = EightBit ? target.pixelColour[p] : ResolveOneColour(target.pixelColour[p], n, target.format);
+                c = EightBit ? target.PixelColour(p) : ResolveOneColour(target.PixelColour(p), n, target.format());
             } else {
                 // Two colours: each counted as often as samples hold it.
-                const Colour a = target.pixelColour[p], b = target.otherColour[p];
+                const Colour a = target.PixelColour(p), b = target.OtherColour(p);
                 const uint32_t nb = SamplesInMask(mask), na = n - nb;
                 const uint32_t sum[4] = {na * a.r + nb * b.r, na * a.g + nb * b.g, na * a.b + nb * b.b,
                                          na * a.a + nb * b.a};
-                c = ResolveSums(sum, n, EightBit ? D3DFMT_A8R8G8B8 : target.format);
+                c = ResolveSums(sum, n, EightBit ? D3DFMT_A8R8G8B8 : target.format());
             }
             image->pixels[p] = PictureBits(c);
             ++x;
@@ -146,36 +146,36 @@ void ResolveByPixel(const RenderTarget& target, uint32_t x0, uint32_t y0, uint32
 }  // namespace
 
 void PrepareImage(const RenderTarget& target, display::Image* image) {
-    image->width = target.width;
-    image->height = target.height;
-    image->pixels.resize(size_t(target.width) * target.height);
+    image->width = target.width();
+    image->height = target.height();
+    image->pixels.resize(size_t(target.width()) * target.height());
 }
 
 void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::Image* image) {
     const uint32_t x0 = tx * kTargetTile, y0 = ty * kTargetTile;
-    const uint32_t x1 = std::min(x0 + kTargetTile, target.width), y1 = std::min(y0 + kTargetTile, target.height);
-    const size_t tile = size_t(ty) * target.tilesX + tx;
-    if (target.form[tile] == TileForm::Uniform) {
-        const uint32_t value = PictureBits(ResolveOneColour(target.fill[tile], target.samples, target.format));
+    const uint32_t x1 = std::min(x0 + kTargetTile, target.width()), y1 = std::min(y0 + kTargetTile, target.height());
+    const TileForm form = target.Form(tx, ty);
+    if (form == TileForm::Uniform) {
+        const uint32_t value = PictureBits(ResolveOneColour(target.TileColour(tx, ty), target.samples(), target.format()));
         for (uint32_t y = y0; y < y1; ++y) {
-            uint32_t* row = &image->pixels[size_t(y) * target.width];
+            uint32_t* row = &image->pixels[size_t(y) * target.width()];
             std::fill(row + x0, row + x1, value);
         }
         return;
     }
-    if (target.form[tile] == TileForm::ByPixel) {
-        if (target.format == D3DFMT_X8R8G8B8 || target.format == D3DFMT_A8R8G8B8) {
+    if (form == TileForm::ByPixel) {
+        if (target.format() == D3DFMT_X8R8G8B8 || target.format() == D3DFMT_A8R8G8B8) {
             ResolveByPixel<true>(target, x0, y0, x1, y1, image);
         } else {
             ResolveByPixel<false>(target, x0, y0, x1, y1, image);
         }
         return;
     }
-    if (target.samples == 1) {
+    if (target.samples() == 1) {
         // One sample is its own resolve: the stored colour without alpha, row by row.
         for (uint32_t y = y0; y < y1; ++y) {
             const Colour* in = target.Pixel(x0, y);
-            uint32_t* out = &image->pixels[size_t(y) * target.width + x0];
+            uint32_t* out = &image->pixels[size_t(y) * target.width() + x0];
             uint32_t i = 0;
             for (; i + 4 <= x1 - x0; i += 4) PictureBits4(in + i, out + i);
             for (; i < x1 - x0; ++i) out[i] = PictureBits(in[i]);
@@ -184,13 +184,13 @@ void ResolveTile(const RenderTarget& target, uint32_t tx, uint32_t ty, display::
     }
     for (uint32_t y = y0; y < y1; ++y)
         for (uint32_t x = x0; x < x1; ++x)
-            image->pixels[size_t(y) * target.width + x] = PictureBits(ResolvePixel(target, x, y));
+            image->pixels[size_t(y) * target.width() + x] = PictureBits(ResolvePixel(target, x, y));
 }
 
 void ResolveTarget(const RenderTarget& target, display::Image* image) {
     PrepareImage(target, image);
-    for (uint32_t ty = 0; ty < target.tilesY; ++ty)
-        for (uint32_t tx = 0; tx < target.tilesX; ++tx) ResolveTile(target, tx, ty, image);
+    for (uint32_t ty = 0; ty < target.tilesY(); ++ty)
+        for (uint32_t tx = 0; tx < target.tilesX(); ++tx) ResolveTile(target, tx, ty, image);
 }
 
 }  // namespace platform::d3d8::ref

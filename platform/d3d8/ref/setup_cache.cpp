@@ -13,8 +13,8 @@ bool SameBits(const void* a, const void* b, size_t size) { return std::memcmp(a,
 
 bool SetupCache::SameStates(const DeviceState& st, const RenderTarget& target) const {
     if (!valid_) return false;
-    if (target.width != width_ || target.height != height_ || target.samples != samples_ ||
-        target.format != format_)
+    if (target.width() != width_ || target.height() != height_ || target.samples() != samples_ ||
+        target.format() != format_)
         return false;
     if (st.vertexShader != vertexShader_ || !SameBits(&st.viewport, &viewport_, sizeof viewport_)) return false;
     if (!SameBits(st.render.data(), render_.data(), sizeof render_) ||
@@ -44,10 +44,10 @@ void SetupCache::Get(const DeviceState& st, const DecodedDraw& draw, const Rende
     stage_ = st.stage;
     viewport_ = st.viewport;
     vertexShader_ = st.vertexShader;
-    width_ = target.width;
-    height_ = target.height;
-    samples_ = target.samples;
-    format_ = target.format;
+    width_ = target.width();
+    height_ = target.height();
+    samples_ = target.samples();
+    format_ = target.format();
     *setup = setup_;
     *serial = serial_;
 }
