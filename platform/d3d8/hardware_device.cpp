@@ -1,5 +1,6 @@
 #include "platform/d3d8/hardware_device.h"
 
+#include "platform/d3d8/adapters.h"
 #include "platform/d3d8/gl/driver.h"
 #include "platform/d3d8/vk/hal_device.h"
 
@@ -12,6 +13,13 @@ std::string HardwareDeviceUnavailableReason() {
     std::string vulkan = vk::UnavailableReason();
     if (vulkan.empty()) vulkan = "no Vulkan device is usable";
     return vulkan + "; " + gl;
+}
+
+std::string OpenGlDisplayOf(UINT adapter) {
+    AdapterPlace place;
+    if (!PlaceOf(adapter, &place) || place.api != DeviceApi::OpenGL) return "";
+    const gl::DriverFacts* driver = gl::Driver(place.device);
+    return driver ? driver->place : "";
 }
 
 std::vector<std::string> DevicesPassedOver() {

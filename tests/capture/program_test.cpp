@@ -137,6 +137,7 @@ TEST_F(CaptureProgram, WithTheDriverStartsOnTheHardwareDevice) {
     RunResult run = Capture({"--list-devices"}, true);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr(": " + driver->renderer + ", OpenGL "));
+    EXPECT_THAT(run.out, HasSubstr(")\n  on " + driver->place + "\n  device HAL (hw vp)")) << "which EGL device";
     // Every usable driver (one per EGL device) is an adapter of its own, after the Vulkan ones.
     size_t openGlAdapters = 0;
     for (size_t at = run.out.find(", OpenGL "); at != std::string::npos; at = run.out.find(", OpenGL ", at + 1))

@@ -44,6 +44,19 @@ TEST(ReportOutput, SaysAtLeastUnknownNotMeasuredAndNotReported) {
     EXPECT_EQ(doc["reported_texture_sample"], nullptr);
 }
 
+// An OpenGL hardware device names the EGL display it draws on, which tells apart two
+// adapters of one renderer; every other device has none.
+TEST(ReportOutput, NamesTheEglDisplayOfAnOpenGlDevice) {
+    DeviceReport r = FineDriver();
+    r.adapter = 2;
+    EXPECT_EQ(nlohmann::json::parse(FormatJson(r))["display"], nullptr);
+    EXPECT_THAT(FormatTable(r), HasSubstr("HAL device on adapter 2 (\"a driver\")\n\n"));
+    r.display = "EGL device 1 (/dev/dri/renderD129)";
+    EXPECT_EQ(nlohmann::json::parse(FormatJson(r))["display"], "EGL device 1 (/dev/dri/renderD129)");
+    EXPECT_THAT(FormatTable(r),
+                HasSubstr("HAL device on adapter 2 (\"a driver\") on EGL device 1 (/dev/dri/renderD129)\n\n"));
+}
+
 TEST(ReportOutput, NamesEachRounding) {
     struct Case {
         Rounding rounding;

@@ -296,10 +296,12 @@ TEST(Report, TheHardwareDeviceCoversWhereItReports) {
                 EXPECT_EQ(r.reported.subpixelBits, device.subPixelPrecisionBits);
                 EXPECT_EQ(r.reported.filterWeightBits, device.subTexelPrecisionBits);
                 EXPECT_NE(r.description.find(", Vulkan 1."), std::string::npos) << r.description;
+                EXPECT_TRUE(r.display.empty()) << r.display;
             } else {
                 const platform::d3d8::gl::DriverFacts& facts = *platform::d3d8::gl::Driver(adapter);
                 EXPECT_EQ(r.reported.subpixelBits, facts.subpixelBits);
                 EXPECT_EQ(r.description.rfind(facts.renderer + ", OpenGL ", 0), 0u) << r.description;
+                EXPECT_EQ(r.display, facts.place) << "which EGL device";
             }
             EXPECT_TRUE(r.notes.empty()) << r.notes.front();
         }

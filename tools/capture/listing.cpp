@@ -35,6 +35,8 @@ std::string ListDevices(GraphicsApp& app) {
         const D3DDISPLAYMODE& desktop = adapter.desktopMode;
         text += Cat("adapter ", std::to_string(a), ": ", adapter.identifier.Description, " (desktop ",
                     ModeText(desktop.Width, desktop.Height, desktop.Format), ")\n");
+        if (const std::string display = platform::d3d8::OpenGlDisplayOf(adapter.ordinal); !display.empty())
+            text += Cat("  on ", display, "\n");
         bool hardware = false;
         for (UINT d = 0; d < adapter.deviceCount; ++d)
             if (adapter.devices[d].deviceType == D3DDEVTYPE_HAL) hardware = true;

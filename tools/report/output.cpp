@@ -102,7 +102,8 @@ std::string FormatCoordinate(double value) {
 std::string FormatTable(const DeviceReport& r) {
     using output::Cat;
     std::string out =
-        Cat(r.device, " device on adapter ", std::to_string(r.adapter), " (\"", r.description, "\")\n\n");
+        Cat(r.device, " device on adapter ", std::to_string(r.adapter), " (\"", r.description, "\")",
+            r.display.empty() ? std::string() : Cat(" on ", r.display), "\n\n");
     // Each figure as measured, then as the device says it.
     auto line = [&](const char* label, const std::string& measured, const std::string& reported) {
         out += Cat(Pad(label, 24), Pad(measured, 36), reported, "\n");
@@ -174,6 +175,7 @@ std::string FormatJson(const DeviceReport& r) {
                            {"texture_sample", PointJson(r.textureSample)},
                            {"filter_weight_bits", Optional(r.filterWeightBits)},
                            {"adapter", r.adapter},
+                           {"display", r.display.empty() ? Json(nullptr) : Json(r.display)},
                            {"filter_levels", Optional(r.filterLevels)},
                            {"subpixel", subpixel},
                            {"filter", filter},

@@ -48,6 +48,9 @@ struct DeviceReport {
     std::string device;       // "REF" or "HAL"
     uint32_t adapter = 0;
     std::string description;  // the adapter's description
+    // The EGL display an OpenGL hardware device draws on ("EGL device 0 (software)"),
+    // which tells apart two adapters of one renderer; empty for every other device.
+    std::string display;
     std::vector<PatternResult> patterns;  // ascending sample counts
     // Once per device; absent when the measurement failed (see `notes`).
     std::optional<uint32_t> subpixelBits;

@@ -173,6 +173,7 @@ int RunReport(const Options& options, DeviceReport* report, std::string* error) 
     report->device = TypeName(type);
     report->adapter = adapter;
     report->description = identifier.Description;
+    if (type == D3DDEVTYPE_HAL) report->display = platform::d3d8::OpenGlDisplayOf(adapter);
     if (!options.device && type != D3DDEVTYPE_HAL)
         report->notes.push_back("the hardware device (HAL) is not offered: " + noHardware);
 
