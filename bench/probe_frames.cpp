@@ -31,6 +31,7 @@
 #include "platform/d3d8/ref/inspect.h"
 #include "platform/d3d8/ref/raster_settings.h"
 #include "platform/d3d8/ref/shortcuts.h"
+#include "platform/d3d8/vk/switches.h"
 #include "platform/display/headless_display.h"
 #include "platform/win/native.h"
 #include "probe/probe_app.h"
@@ -89,6 +90,7 @@ public:
         Command(c.gridCommand);
         // One frame through the shell, so that the status lines show the mode statistics.
         if (FAILED(app_->StepFrame())) return "first frame failed";
+        if (!platform::d3d8::ref::IsReferenceDevice(app_->device)) return "the probe runs on another device";
         return {};
     }
 
@@ -129,6 +131,7 @@ private:
     }
 
     platform::d3d8::gl::ScopedDriverOff driverOff_;
+    platform::d3d8::vk::ScopedVulkanOff vulkanOff_;
     HeadlessDisplay* display_ = nullptr;
     std::unique_ptr<ProbeApp> app_;
 };
