@@ -3,7 +3,11 @@
 // and show), in the 512 x 384 window (BM_ProbeFrame) or fullscreen at 1920 x 1080
 // in the tiled mode (BM_ProbeFullscreen). The device, mode, grid, multisample type
 // and screen mode are chosen as a user chooses them: menu commands and the "Select
-// Device" dialog. Reports frames per second.
+// Device" dialog. Reports frames per second, and where a frame's time went
+// (DrawTimes, draw_times.h), in milliseconds a frame: app_ms on the application
+// thread outside the device's passes, front_ms in the front end, tiles_ms in the
+// tiles' rasterization and pixels, resolve_ms in the resolve; the ..._cpu_ms
+// counters are the threads' time in each, summed over them.
 //
 // The frames run on the fast path with the thread count of --threads (all the
 // machine's processors by default); the BM_Scalar... twins draw the same frames on
@@ -21,6 +25,7 @@
 // the ratio to the same frame with every shortcut on in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -136,6 +141,27 @@ private:
     std::unique_ptr<ProbeApp> app_;
 };
 
+// The counters of where the frames' time went, from the device's times before and
+// after the frames and their wall time.
+void CountTimes(benchmark::State& state, const platform::d3d8::ref::DrawTimes& before,
+                const platform::d3d8::ref::DrawTimes& after, std::chrono::steady_clock::duration wall) {
+    using platform::d3d8::ref::StageTime;
+    auto perFrame = [&](double nanoseconds) {
+        return benchmark::Counter(nanoseconds / 1e6, benchmark::Counter::kAvgIterations);
+    };
+    auto wallOf = [](const StageTime& a, const StageTime& b) { return double(b.wall - a.wall); };
+    auto workOf = [](const StageTime& a, const StageTime& b) { return double(b.work - a.work); };
+    const double passes = wallOf(before.frontEnd, after.frontEnd) + wallOf(before.tiles, after.tiles) +
+                          wallOf(before.resolve, after.resolve);
+    state.counters["app_ms"] = perFrame(double(std::chrono::nanoseconds(wall).count()) - passes);
+    state.counters["front_ms"] = perFrame(wallOf(before.frontEnd, after.frontEnd));
+    state.counters["tiles_ms"] = perFrame(wallOf(before.tiles, after.tiles));
+    state.counters["resolve_ms"] = perFrame(wallOf(before.resolve, after.resolve));
+    state.counters["front_cpu_ms"] = perFrame(workOf(before.frontEnd, after.frontEnd));
+    state.counters["tiles_cpu_ms"] = perFrame(workOf(before.tiles, after.tiles));
+    state.counters["resolve_cpu_ms"] = perFrame(workOf(before.resolve, after.resolve));
+}
+
 void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::RasterPath path, bool moving,
                 platform::d3d8::ref::Shortcuts shortcuts) {
     platform::d3d8::ref::SetRasterPath(path);
@@ -150,6 +176,9 @@ void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::Raste
         state.SkipWithError("the device is not the reference device");
         return;
     }
+    platform::d3d8::ref::DrawTimes before, after;
+    platform::d3d8::ref::ReadDrawTimes(app.device, &before);
+    const auto start = std::chrono::steady_clock::now();
     bool left = true;
     for (auto _ : state) {
         if (moving) {
@@ -160,6 +189,9 @@ void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::Raste
         app.DrawFrame();
         app.device->Present(nullptr, nullptr, nullptr, nullptr);
     }
+    const auto wall = std::chrono::steady_clock::now() - start;
+    platform::d3d8::ref::ReadDrawTimes(app.device, &after);
+    if (path == platform::d3d8::ref::RasterPath::Fast) CountTimes(state, before, after, wall);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     platform::d3d8::ref::SetRasterPath(platform::d3d8::ref::RasterPath::Fast);
 }

@@ -1,6 +1,7 @@
 #include "platform/d3d8/ref/fast_path.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/d3d8/ref/pixel_paths.h"
 #include "platform/d3d8/ref/raster_settings.h"
@@ -64,10 +65,23 @@ struct FastPath::WorkerScratch {
     BatchInputs inputs;
 };
 
+// The time one thread spent in the tasks of the current pass, on a cache line of
+// its own so that the threads do not contend for it.
+struct alignas(64) FastPath::ThreadWork {
+    uint64_t frontEnd = 0, tiles = 0, resolve = 0;
+};
+
 FastPath::FastPath() = default;
 FastPath::~FastPath() = default;
 
 namespace {
+
+// The monotonic clock in nanoseconds.
+uint64_t Now() {
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 
 // Whether two setups of one serial read the same textures: the copies a draw reads
 // may differ where a texture was written between draws.
@@ -267,12 +281,34 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
     }
 }
 
+void FastPath::StartWork() { work_.assign(pool_.Threads(), ThreadWork{}); }
+
+FastPath::ThreadWork FastPath::AddWork() {
+    ThreadWork sum;
+    for (const ThreadWork& w : work_) {
+        sum.frontEnd += w.frontEnd;
+        sum.tiles += w.tiles;
+        sum.resolve += w.resolve;
+    }
+    times_.frontEnd.work += sum.frontEnd;
+    times_.tiles.work += sum.tiles;
+    times_.resolve.work += sum.resolve;
+    return sum;
+}
+
 void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
     pool_.Resize(ThreadCount());
     PrepareImage(target, image);
-    pool_.Run(target.tilesX() * target.tilesY(), [&](uint32_t i, uint32_t) {
+    StartWork();
+    const uint64_t start = Now();
+    pool_.Run(target.tilesX() * target.tilesY(), [&](uint32_t i, uint32_t thread) {
+        const uint64_t begin = Now();
         ResolveTile(target, i % target.tilesX(), i / target.tilesX(), image);
+        work_[thread].resolve += Now() - begin;
     });
+    times_.resolve.wall += Now() - start;
+    ++times_.resolves;
+    AddWork();
 }
 
 void FastPath::Flush(RenderTarget* target) {
@@ -295,6 +331,8 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
     tilesX_ = int32_t((target->width() + kTargetTile - 1) / kTargetTile);
     tilesY_ = int32_t((target->height() + kTargetTile - 1) / kTargetTile);
 
+    StartWork();
+    const uint64_t start = Now();
     FormBatches();
     // Every worker's scratch is made large enough for any segment of this flush,
     // whichever thread takes it, so that a warm frame allocates nothing.
@@ -307,7 +345,13 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
         w->frontEnd.Reserve(most);
         w->inputs.segments.reserve(mostSegments);
     }
-    pool_.Run(batchCount_, [&](uint32_t b, uint32_t thread) { RunBatch(*batches_[b], *scratch_[thread]); });
+    pool_.Run(batchCount_, [&](uint32_t b, uint32_t thread) {
+        const uint64_t begin = Now();
+        RunBatch(*batches_[b], *scratch_[thread]);
+        work_[thread].frontEnd += Now() - begin;
+    });
+    const uint64_t binned = Now();
+    times_.frontEnd.wall += binned - start;
 
     TileRect all{tilesX_, tilesY_, -1, -1};
     for (uint32_t b = 0; b < batchCount_; ++b) {
@@ -320,18 +364,37 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
     }
     if (image != nullptr) {
         const uint32_t w = target->tilesX();
-        pool_.Run(w * target->tilesY(), [&](uint32_t i, uint32_t) {
+        pool_.Run(w * target->tilesY(), [&](uint32_t i, uint32_t thread) {
             const int32_t tx = int32_t(i % w), ty = int32_t(i / w);
+            const uint64_t begin = Now();
             if (tx >= all.x0 && tx <= all.x1 && ty >= all.y0 && ty <= all.y1) RunTile(tx, ty, target);
+            const uint64_t drawn = Now();
             ResolveTile(*target, uint32_t(tx), uint32_t(ty), image);
+            work_[thread].tiles += drawn - begin;
+            work_[thread].resolve += Now() - drawn;
         });
     } else if (all.x0 <= all.x1) {
         const uint32_t w = uint32_t(all.x1 - all.x0 + 1);
         const uint32_t tiles = w * uint32_t(all.y1 - all.y0 + 1);
-        pool_.Run(tiles, [&](uint32_t i, uint32_t) {
+        pool_.Run(tiles, [&](uint32_t i, uint32_t thread) {
+            const uint64_t begin = Now();
             RunTile(all.x0 + int32_t(i % w), all.y0 + int32_t(i / w), target);
+            work_[thread].tiles += Now() - begin;
         });
     }
+    const uint64_t wall = Now() - binned;
+    const ThreadWork work = AddWork();
+    if (image != nullptr) {
+        // The wait for both, shared as the threads' time was.
+        const uint64_t worked = work.tiles + work.resolve;
+        const uint64_t tiles = worked == 0 ? 0 : uint64_t(double(wall) * double(work.tiles) / double(worked));
+        times_.tiles.wall += tiles;
+        times_.resolve.wall += wall - tiles;
+        ++times_.resolves;
+    } else {
+        times_.tiles.wall += wall;
+    }
+    ++times_.flushes;
     ForgetDraws();
 }
 

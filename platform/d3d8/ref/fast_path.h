@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d8/ref/draw_times.h"
 #include "platform/d3d8/ref/front_end_inputs.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
@@ -68,6 +69,8 @@ public:
     // The shortcuts the next draws take (shortcuts.h); the queue must be empty.
     // Nothing kept from earlier flushes is used again.
     void SetShortcuts(const Shortcuts& shortcuts);
+    // Where the time of the flushes and resolves so far went.
+    const DrawTimes& Times() const { return times_; }
 
 private:
     struct SharedSetup;
@@ -75,6 +78,7 @@ private:
     struct Segment;
     struct Batch;
     struct WorkerScratch;
+    struct ThreadWork;
 
     SharedSetup& AddShared(const DrawSetup& setup);
     // Empties the queue.
@@ -86,6 +90,10 @@ private:
     // Flush's work; with an image, every tile of the target is resolved into it
     // after its triangles are drawn.
     void DrawQueued(RenderTarget* target, display::Image* image);
+    // Zeroes the threads' task times before a pass; adds them to times_ after it
+    // and gives their sums.
+    void StartWork();
+    ThreadWork AddWork();
 
     static constexpr uint64_t kMaxQueuedPrimitives = uint64_t(1) << 24;
     static constexpr size_t kMaxQueuedDraws = 1 << 16;
@@ -106,6 +114,8 @@ private:
     // The tiles of the target being flushed.
     int32_t tilesX_ = 0, tilesY_ = 0;
     Shortcuts shortcuts_;
+    DrawTimes times_;
+    std::vector<ThreadWork> work_;  // one per thread of the pool
 };
 
 }  // namespace platform::d3d8::ref

@@ -9,6 +9,13 @@ namespace platform::d3d8::ref {
 
 bool IsReferenceDevice(IDirect3DDevice8* device) { return dynamic_cast<RefBackend*>(BackendOf(device)) != nullptr; }
 
+HRESULT ReadDrawTimes(IDirect3DDevice8* device, DrawTimes* times) {
+    const auto* backend = dynamic_cast<RefBackend*>(BackendOf(device));
+    if (backend == nullptr || times == nullptr) return D3DERR_INVALIDCALL;
+    *times = backend->Times();
+    return D3D_OK;
+}
+
 HRESULT ReadBackBuffer(IDirect3DDevice8* device, display::Image* image) {
     if (!IsReferenceDevice(device)) return D3DERR_INVALIDCALL;
     return d3d8::ReadBackBuffer(device, image);

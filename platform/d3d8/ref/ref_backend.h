@@ -50,6 +50,8 @@ public:
     // The fast path's shortcuts from the next draw on (shortcuts.h): what is queued
     // is drawn first.
     void SetShortcuts(const Shortcuts& shortcuts);
+    // Where the fast path's time went (draw_times.h).
+    const DrawTimes& Times() const { return fast_.Times(); }
 
 private:
     void Flush();
