@@ -45,10 +45,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The program's own warning, when it starts on the reference device, does not say
-    // why the hardware device is missing; this line does, once.
+    // why the hardware device is missing; this line does, once. Where it is offered,
+    // the devices left out are said instead.
     const std::string noHardware = platform::d3d8::HardwareDeviceUnavailableReason();
-    if (!noHardware.empty())
+    if (!noHardware.empty()) {
         std::fprintf(stderr, "tessary: the hardware device (HAL) is not offered: %s\n", noHardware.c_str());
+    } else {
+        for (const std::string& passed : platform::d3d8::DevicesPassedOver())
+            std::fprintf(stderr, "tessary: not an adapter: %s\n", passed.c_str());
+    }
     // The program takes nothing from its command line, which is empty here.
     char commandLine[] = "";
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);

@@ -82,8 +82,13 @@ int main(int argc, char** argv) {
     if (options.listDevices) return ListDevices(display);
 
     // The program's warning does not say why it renders on the reference device; this does.
-    if (const std::string why = platform::d3d8::HardwareDeviceUnavailableReason(); !why.empty())
+    // Where the hardware device is offered, the devices left out are said instead.
+    if (const std::string why = platform::d3d8::HardwareDeviceUnavailableReason(); !why.empty()) {
         std::fprintf(stderr, "tessary-capture: the hardware device (HAL) is not offered: %s\n", why.c_str());
+    } else {
+        for (const std::string& passed : platform::d3d8::DevicesPassedOver())
+            std::fprintf(stderr, "tessary-capture: not an adapter: %s\n", passed.c_str());
+    }
     ProbeApp app;
     const capture::CaptureResult result = capture::RunCapture(app, display, options);
     PrintNotices(result.notices);
