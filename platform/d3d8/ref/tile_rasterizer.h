@@ -135,10 +135,25 @@ inline int64_t Quotient(int64_t n, int64_t d) {
 struct RowSetup {
     int64_t xMin, xMax, yMin, yMax;
     bool large;
-    // Edge i's value at sample s relative to the centre's is byEdge[i][s] (an odd
-    // count has one more, 0).
+    // Edge i's value at sample s relative to the centre's, with the fill rule's
+    // bias, is byEdge[i][s] (an odd count has one more, 0).
     alignas(16) std::array<std::array<int64_t, 16>, 3> byEdge;
+    // The least and the greatest of byEdge[i][0 .. count) (RowNarrowing).
     std::array<int64_t, 3> least{}, most{};
+
+    // Works out byEdge, least and most.
+    void SampleBounds(const TilePattern& p, const SetupTriangle& t) {
+        for (uint32_t s = 0; s < p.count; ++s) {
+            for (int i = 0; i < 3; ++i) {
+                const int64_t d = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
+                byEdge[i][s] = d;
+                least[i] = s == 0 ? d : std::min(least[i], d);
+                most[i] = s == 0 ? d : std::max(most[i], d);
+            }
+        }
+        if (p.count & 1)
+            for (int i = 0; i < 3; ++i) byEdge[i][p.count] = 0;
+    }
 };
 
 // The samples s (bits) whose edge value e + d[s] is not negative, of the first
@@ -186,6 +201,84 @@ struct EdgeWalk {
         if (r >= d) {
             r -= d;
             ++q;
+        }
+    }
+};
+
+// The narrowing of a large triangle's rows, and why it is exact.
+//
+// Sample s of pixel px is covered when e_i(px) + d_i[s] >= 0 for every edge i,
+// where e_i(px) is the edge's value at the pixel's centre and d_i[s] its change
+// from there to the sample, with the fill rule's bias (RowSetup::byEdge). Two
+// bounds of each edge's d_i decide most pixels of a large triangle without
+// looking at their samples:
+//  - most_i, the greatest d_i[s]. Where e_i(px) + most_i < 0 for some edge, every
+//    sample is outside that edge: the pixel has no fragment, and Pixels leaves it
+//    out by the same test. So a row may be narrowed to the pixels where
+//    e_i(px) + most_i >= 0 for every edge (Reached).
+//  - least_i, the least d_i[s]. Where e_i(px) + least_i >= 0 for every edge, every
+//    sample is inside all three: the pixel's mask is the full one, as Pixels would
+//    find, so such pixels may go to the sink as a run (Inside). Since least_i <=
+//    most_i they lie within the narrowed row.
+// Along a row e_i(px) = e_i(x0) + 256 a_i (px - x0) moves by a constant step, so
+// the pixels where e_i(px) + bound_i >= 0 are one end of the row, for n_i =
+// e_i(x0) + bound_i:
+//  - a_i > 0: px >= x0 - floor(n_i / (256 a_i));
+//  - a_i < 0: px <= x0 + floor(n_i / (256 |a_i|));
+//  - a_i = 0: every pixel of the row when n_i >= 0, else none;
+// and the pixels meeting all three edges are one interval. The floors are exact,
+// not estimates: each EdgeWalk starts with an exact floor division (FloorQuotient,
+// quotient_test.cpp) at the first row and moves from row to row by the row's change
+// of n_i, 256 b_i, carrying the remainder. So the narrowed row holds exactly the
+// pixels that meet the bounds, neither more (which would only cost time) nor fewer
+// (which would lose fragments). The values are the scalar rasterizer's edge values
+// at pixel centres plus changes of less than a pixel, and fit 64 bits as those do.
+// tests/ref/row_narrowing_test.cpp checks both bounds against every sample of every
+// pixel, for thin and huge triangles, rows at the rectangle's edges and vertices on
+// pixel and sample rows.
+struct RowNarrowing {
+    int64_t x0 = 0;  // the rectangle's first column, where the walks start
+    std::array<EdgeWalk, 3> reached, inside;  // floor(n_i / |256 a_i|) for most_i and least_i
+
+    // Starts at row py0 of the rectangle whose first column is x0.
+    void Start(const SetupTriangle& t, const RowSetup& rs, int64_t first, int64_t py0) {
+        x0 = first;
+        for (int i = 0; i < 3; ++i) {
+            const int64_t step = t.a[i] * 256, e = t.a[i] * x0 * 256 + t.b[i] * py0 * 256 + t.c[i];
+            if (step == 0) continue;
+            const int64_t d = step > 0 ? step : -step;
+            reached[i].Start(e + rs.most[i], d, t.b[i] * 256);
+            inside[i].Start(e + rs.least[i], d, t.b[i] * 256);
+        }
+    }
+    // Moves to the next row.
+    void NextRow(const SetupTriangle& t) {
+        for (int i = 0; i < 3; ++i) {
+            if (t.a[i] == 0) continue;
+            reached[i].Step();
+            inside[i].Step();
+        }
+    }
+    // Narrows the row's pixels [*first, *last] to those where e_i + most_i >= 0 for
+    // every edge; e holds the edge values at a pixel of the row (read only for an
+    // edge that does not move along it).
+    void Reached(const SetupTriangle& t, const RowSetup& rs, const int64_t e[3], int64_t* first,
+                 int64_t* last) const {
+        Keep(t, reached, e, rs.most, first, last);
+    }
+    // The same with least_i: the pixels with every sample in.
+    void Inside(const SetupTriangle& t, const RowSetup& rs, const int64_t e[3], int64_t* first,
+                int64_t* last) const {
+        Keep(t, inside, e, rs.least, first, last);
+    }
+
+private:
+    void Keep(const SetupTriangle& t, const std::array<EdgeWalk, 3>& walk, const int64_t e[3],
+              const std::array<int64_t, 3>& bound, int64_t* first, int64_t* last) const {
+        for (int i = 0; i < 3; ++i) {
+            if (t.a[i] > 0) *first = std::max(*first, x0 - walk[i].q);
+            if (t.a[i] < 0) *last = std::min(*last, x0 + walk[i].q);
+            if (t.a[i] == 0 && e[i] + bound[i] < 0) *last = *first - 1;
         }
     }
 };
@@ -260,55 +353,16 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, const Short
     // and greatest decide most pixels of a large triangle at once: every sample of
     // the pixel in, or none.
     rs.large = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > 4;
-    if (rs.large) {
-        for (uint32_t s = 0; s < p.count; ++s) {
-            for (int i = 0; i < 3; ++i) {
-                const int64_t d = t.a[i] * p.ox[s] + t.b[i] * p.oy[s] + t.bias[i];
-                rs.byEdge[i][s] = d;
-                rs.least[i] = s == 0 ? d : std::min(rs.least[i], d);
-                rs.most[i] = s == 0 ? d : std::max(rs.most[i], d);
-            }
-        }
-        if (p.count & 1)
-            for (int i = 0; i < 3; ++i) rs.byEdge[i][p.count] = 0;
-    }
+    if (rs.large) rs.SampleBounds(p, t);
     const bool runs = shortcuts.fullPixelRuns;
     // The mask of a pixel with every sample in.
     const uint32_t full = KeptSamples(p, p.count >= 32 ? ~0u : (1u << p.count) - 1);
-    // For a large triangle, each edge's floor((e + bound) / |step|) at the row's
-    // first pixel, for the bounds `most` (a pixel some sample may reach) and
-    // `least` (every sample in), walked down the rows.
-    std::array<EdgeWalk, 3> reached, inside;
-    if (rs.large) {
-        for (int i = 0; i < 3; ++i) {
-            const int64_t step = t.a[i] * 256, e = t.a[i] * r.x0 * 256 + t.b[i] * r.y0 * 256 + t.c[i];
-            if (step == 0) continue;
-            const int64_t d = step > 0 ? step : -step;
-            reached[i].Start(e + rs.most[i], d, t.b[i] * 256);
-            inside[i].Start(e + rs.least[i], d, t.b[i] * 256);
-        }
-    }
-    // The row's pixels [*first, *last] narrowed to those where every edge's value
-    // plus its bound is not negative: along the row each edge's value moves by a
-    // constant step, so the pixels an edge excludes are one end of the row.
-    // (An edge that does not move along the row, the only one whose value e is
-    // read, has that value at every pixel of it.)
-    auto keep = [&](const std::array<EdgeWalk, 3>& walk, const int64_t e[3], const std::array<int64_t, 3>& bound,
-                    int64_t* first, int64_t* last) {
-        for (int i = 0; i < 3; ++i) {
-            if (t.a[i] > 0) *first = std::max(*first, r.x0 - walk[i].q);
-            if (t.a[i] < 0) *last = std::min(*last, r.x0 + walk[i].q);
-            if (t.a[i] == 0 && e[i] + bound[i] < 0) *last = *first - 1;
-        }
-    };
+    // A large triangle's rows are narrowed to the pixels its samples may reach, and
+    // the pixels with every sample in found among them (RowNarrowing).
+    RowNarrowing narrow;
+    if (rs.large) narrow.Start(t, rs, r.x0, r.y0);
     for (int64_t py = r.y0; py <= r.y1; ++py) {
-        if (rs.large && py > r.y0) {
-            for (int i = 0; i < 3; ++i) {
-                if (t.a[i] == 0) continue;
-                reached[i].Step();
-                inside[i].Step();
-            }
-        }
+        if (rs.large && py > r.y0) narrow.NextRow(t);
         // The part of the box this row's samples can reach.
         const int64_t y0 = std::max(rs.yMin, py * 256 + p.minOy), y1 = std::min(rs.yMax, py * 256 + p.maxOy);
         if (y0 > y1) continue;
@@ -318,7 +372,7 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, const Short
         if (rs.large) {
             // The pixels of the row where no edge is past every sample. The others
             // fail the first test in Pixels.
-            keep(reached, e, rs.most, &first, &last);
+            narrow.Reached(t, rs, e, &first, &last);
             if (first > last) continue;
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
             // A row of a few pixels is not worth looking for a run in.
@@ -326,7 +380,7 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, const Short
                 // The run of pixels with every sample in lies between those an edge
                 // has not passed yet and those it has left, in the same way.
                 int64_t inFirst = first, inLast = last;
-                keep(inside, e, rs.least, &inFirst, &inLast);
+                narrow.Inside(t, rs, e, &inFirst, &inLast);
                 if (full != 0 && inLast - inFirst >= 1) {
                     int64_t at[3];
                     for (int i = 0; i < 3; ++i) at[i] = e[i] + t.a[i] * 256 * (inFirst - first);
