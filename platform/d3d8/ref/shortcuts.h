@@ -212,4 +212,13 @@ inline Shortcuts NoShortcuts() {
     return s;
 }
 
+// How the thresholds of the shortcuts were chosen. Where the reason is not plain,
+// the constant was swept: read from the environment in a build made for the sweep
+// alone (not kept), each value run in turn, two rounds, with
+//   tessary_bench --threads 1 --benchmark_repetitions=3 --benchmark_min_time=0.2
+//     --benchmark_filter='^BM_Probe(Frame/Both/64/4|Frame/Both/64/0|Frame/ThreeSquare/64/0|Fullscreen/32/16)/real_time$'
+// (the frames drawn again, which leave out the front end and so show the pixels'
+// work alone), and the medians of the rounds' medians compared; the note beside
+// the constant gives the result.
+
 }  // namespace platform::d3d8::ref

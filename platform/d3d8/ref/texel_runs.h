@@ -104,6 +104,11 @@ private:
                 if (Shader::ShadeTexel(s_, tri_, box.i0, box.j0, &colour)) sink_.PutRun(colour, x0, x1, y, mask);
                 return;
             }
+            // A stretch of fewer than four pixels is shaded pixel by pixel: halving
+            // it would leave stretches of one pixel, which a look cannot share.
+            // (Swept, shortcuts.h: halving stretches down to two pixels, four, eight
+            // or sixteen gave the same frame times within 4%; never halving made
+            // the fullscreen frame at 16 samples 1.07 times as slow.)
             if (value == BoxValue::Lines && x1 - x0 >= 3) {
                 const int32_t middle = x0 + (x1 - x0) / 2;
                 OneValueStretches(t, x0, middle, y, e, step, mask);
@@ -118,12 +123,21 @@ private:
             sink_.Fragment(t, x, y, at, mask);
     }
 
+    // A look at a box costs about as much as shading a few pixels. Swept
+    // (shortcuts.h): any shortest run from 2 to 12 pixels gave the same frame times
+    // within 6%; 24 made the tiled window without multisampling 1.26 times as
+    // slow and the fullscreen frame at 16 samples 1.19 times, no look at all 1.76
+    // and 1.22 times. 7 lies in the middle of the flat part.
     static constexpr int32_t kShortestLook = 7;
 
     // What the texels of a box hold: one value (the border colour counting as one),
     // rows (or columns) of one value each but not all the same, or anything.
     enum class BoxValue { One, Lines, Any };
-    // The lines of a box looked at, at most.
+    // The lines of a box looked at, at most: a box that spans more is shaded
+    // pixel by pixel, which costs less than reading its lines' flags and first
+    // texels. Swept (shortcuts.h): every limit from 8 to 128 gave the same frame
+    // times within 5%; no limit made the tiled window without multisampling 1.14
+    // times as slow and the fullscreen frame at 16 samples 1.09 times.
     static constexpr int64_t kMostLines = 64;
 
     BoxValue ValueOf(const LinearTexel::Box& box) const {

@@ -351,7 +351,11 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, const Short
     // Each sample's edge values relative to the centre's, worked out ahead for
     // triangles that reach many pixels and as needed for the others. Their least
     // and greatest decide most pixels of a large triangle at once: every sample of
-    // the pixel in, or none.
+    // the pixel in, or none. Working them out costs about what testing a pixel's
+    // candidates costs, so a triangle that reaches four pixels or fewer tests its
+    // candidates instead. Swept (shortcuts.h): any bound from 2 to 16 pixels gave
+    // the same frame times within 7%; taking every triangle of more than one pixel
+    // as large made the fullscreen frame at 16 samples 1.27 times as slow.
     rs.large = (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) > 4;
     if (rs.large) rs.SampleBounds(p, t);
     const bool runs = shortcuts.fullPixelRuns;
@@ -375,7 +379,10 @@ void RasterizeInRect(const TilePattern& p, const SampleBoxTest& box, const Short
             narrow.Reached(t, rs, e, &first, &last);
             if (first > last) continue;
             for (int i = 0; i < 3; ++i) e[i] += t.a[i] * 256 * (first - r.x0);
-            // A row of a few pixels is not worth looking for a run in.
+            // A row of a few pixels is not worth looking for a run in. (Swept,
+            // shortcuts.h: looking in rows of two pixels or more, up to nine or
+            // more, changed the frame times by 7% at most, within the noise of
+            // the runs; four or more stays.)
             if (runs && last - first >= 3) {
                 // The run of pixels with every sample in lies between those an edge
                 // has not passed yet and those it has left, in the same way.
