@@ -64,12 +64,15 @@ const char* ResolveFragmentSource() { return kResolveFragment; }
 
 Spirv Compile(const std::string& source, Stage stage) {
     Spirv spirv;
-    shaderc_compiler_t compiler = shaderc_compiler_initialize();
+    // One compiler for the process, made on first use and kept, as the instance is:
+    // glslang parses its tables of built-in names each time it starts, which took
+    // most of the time of every compile, and compiles on one compiler may run on
+    // several threads at once.
+    static const shaderc_compiler_t compiler = shaderc_compiler_initialize();
     shaderc_compile_options_t options = shaderc_compile_options_initialize();
     if (!compiler || !options) {
         spirv.error = "the shader compiler could not start";
         if (options) shaderc_compile_options_release(options);
-        if (compiler) shaderc_compiler_release(compiler);
         return spirv;
     }
     shaderc_compile_options_set_target_env(options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
@@ -91,7 +94,6 @@ Spirv Compile(const std::string& source, Stage stage) {
     }
     if (result) shaderc_result_release(result);
     shaderc_compile_options_release(options);
-    shaderc_compiler_release(compiler);
     return spirv;
 }
 
