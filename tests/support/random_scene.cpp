@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,28 @@ void SetIdentity(Matrix m) {
         for (int j = 0; j < 4; ++j) m[i][j] = i == j ? 1 : 0;
 }
 
+// The attributes of a written vertex as unstable_pixels.h measures them; colours
+// count only when they are interpolated.
+Attributes AttributesOf(DWORD fvf, bool screen, uint32_t texSets, bool flat, const uint8_t* vertex) {
+    Attributes attr{};
+    size_t at = screen ? 16 : 12, n = 0;
+    for (DWORD colour : {DWORD(D3DFVF_DIFFUSE), DWORD(D3DFVF_SPECULAR)}) {
+        if (!(fvf & colour)) continue;
+        uint32_t c;
+        std::memcpy(&c, vertex + at, 4);
+        at += 4;
+        for (int shift = 0; shift < 32; shift += 8) attr[n++] = flat ? 0 : double((c >> shift) & 0xff) * kColourUnit;
+    }
+    for (uint32_t k = 0; k < texSets; ++k) {
+        float uv[2];
+        std::memcpy(uv, vertex + at, 8);
+        at += 8;
+        attr[n++] = double(uv[0]) * kTexCoordUnit;
+        attr[n++] = double(uv[1]) * kTexCoordUnit;
+    }
+    return attr;
+}
+
 }  // namespace
 
 uint32_t EnvironmentCount(const char* name, uint32_t fallback) {
@@ -83,7 +106,8 @@ uint32_t EnvironmentCount(const char* name, uint32_t fallback) {
 }
 
 RandomScene::RandomScene(uint32_t seed, const SceneChoices& choices) : rng_(seed), oneFilter_(choices.oneFilter),
-      planeTexCoords_(choices.planeTexCoords) {
+      planeTexCoords_(choices.planeTexCoords), planeColours_(choices.planeColours),
+      antialiasOffWhenMultisampled_(choices.antialiasOffWhenMultisampled) {
     target_.width = 1 + U(100);
     target_.height = 1 + U(80);
     if (U(4) == 0) {
@@ -101,6 +125,7 @@ void RandomScene::Play(IDirect3DDevice8* device, uint32_t drawLimit, const Scene
     nudge_ = nudge;
     // Sometimes every vertex has one v: along a row the texels then stay in one row.
     oneV_ = U(4) == 0;
+    unstable_ = {target_.width, target_.height, std::vector<uint32_t>(size_t(target_.width) * target_.height, 0)};
     vForAll_ = U(2) ? float(int32_t(U(257)) - 64) / 64 : float(Real(-2, 3));
     MakeTextures();
     ASSERT_EQ(d_->CreateVertexBuffer(kBufferBytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer_), D3D_OK);
@@ -182,6 +207,18 @@ double RandomScene::PlaneStep(uint32_t k) const {
     return double(int32_t(h % 5) - 2);
 }
 
+// A colour on planes over the draw's pixels, one per channel, that change by up to
+// 8 levels a pixel; coefficients from `k` on.
+uint32_t RandomScene::PlaneColour(uint32_t k) const {
+    uint32_t c = 0;
+    for (uint32_t channel = 0; channel < 4; ++channel) {
+        const uint32_t at = 40 + k + 3 * channel;
+        const double level = 128 + 60 * PlaneStep(at) + 4 * PlaneStep(at + 1) * pixelX_ + 4 * PlaneStep(at + 2) * pixelY_;
+        c |= uint32_t(std::clamp(std::lround(level), 0l, 255l)) << (8 * channel);
+    }
+    return c;
+}
+
 DWORD RandomScene::AlphaRef(DWORD value) const {
     if (nudge_.alphaRef == 0) return value;
     return DWORD(std::clamp(int32_t(value & 0xff) + nudge_.alphaRef, 0, 255));
@@ -224,7 +261,9 @@ DWORD RandomScene::StageArg() {
 void RandomScene::RandomStates() {
     d_->SetRenderState(D3DRS_CULLMODE, 1 + U(3));
     d_->SetRenderState(D3DRS_SHADEMODE, 1 + U(2));
-    d_->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, U(4) != 0);
+    const bool antialias = U(4) != 0;
+    d_->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS,
+                       antialias || (!antialiasOffWhenMultisampled_ && target_.samples != D3DMULTISAMPLE_NONE));
     d_->SetRenderState(D3DRS_MULTISAMPLEMASK, U(3) == 0 ? Bits() : 0xffffffffu);
     d_->SetRenderState(D3DRS_ALPHABLENDENABLE, U(2));
     d_->SetRenderState(D3DRS_SRCBLEND, 1 + U(11));
@@ -453,12 +492,14 @@ void RandomScene::Vertex(const Layout& layout, double x, double y, double z, uin
     std::memcpy(out, f, layout.screen ? 16 : 12);
     size_t at = layout.screen ? 16 : 12;
     if (layout.fvf & D3DFVF_DIFFUSE) {
-        const uint32_t c = U(3) == 0 ? (U(2) ? 0xffffffffu : 0xff000000u) : Bits();
+        uint32_t c = U(3) == 0 ? (U(2) ? 0xffffffffu : 0xff000000u) : Bits();
+        if (planeColours_) c = PlaneColour(0);
         std::memcpy(out + at, &c, 4);
         at += 4;
     }
     if (layout.fvf & D3DFVF_SPECULAR) {
-        const uint32_t c = Bits();
+        uint32_t c = Bits();
+        if (planeColours_) c = PlaneColour(12);
         std::memcpy(out + at, &c, 4);
         at += 4;
     }
@@ -539,6 +580,7 @@ void RandomScene::Transforms() {
     }
     d_->SetTransform(D3DTS_PROJECTION, &proj);
     transformedPerspective_ = proj._34 != 0;
+    projection_ = proj;
 }
 
 // Counts the draw about to be made in the scene's facts, and describes it, from the
@@ -682,6 +724,10 @@ void RandomScene::DrawSomething() {
     const double size = Size();
     const bool aroundSamples = type == D3DPT_TRIANGLELIST && U(2) == 0;
     double corners[2][3];
+    std::vector<ClipCorner> clip;
+    std::vector<ScreenCorner> screen;
+    DWORD shading = D3DSHADE_GOURAUD;
+    d_->GetRenderState(D3DRS_SHADEMODE, &shading);
     for (uint32_t i = 0; i < vertices; ++i) {
         double vx, vy;
         if (type == D3DPT_TRIANGLELIST && i % 3 == 0 && U(big ? 1 : 2) == 0) start();
@@ -715,8 +761,28 @@ void RandomScene::DrawSomething() {
                 z = U(8) == 0 ? Real(-0.5, 1.5) : Real(0, 1);
             }
         }
-        Vertex(layout, vx, vy, z + nudge_.z, data_.data() + size_t(i) * layout.stride);
+        uint8_t* written = data_.data() + size_t(i) * layout.stride;
+        Vertex(layout, vx, vy, z + nudge_.z, written);
+        if (nudge_.markUnstable) {
+            const Attributes attr = AttributesOf(layout.fvf, layout.screen, layout.texSets, shading == D3DSHADE_FLAT, written);
+            if (layout.screen) {
+                float rhw;
+                std::memcpy(&rhw, written + 12, 4);
+                screen.push_back({vx, vy, double(rhw), attr});
+            } else {
+                // The clip position the device makes of it (world x view undoes the
+                // inverse Vertex applied), in double.
+                const D3DMATRIX& p = projection_;
+                const double at[4] = {vx, vy, z + nudge_.z, 1};
+                ClipCorner c{{}, attr};
+                for (int j = 0; j < 4; ++j)
+                    for (int k = 0; k < 4; ++k) c.clip[size_t(j)] += at[k] * double(p.m[k][j]);
+                clip.push_back(c);
+            }
+        }
     }
+    if (nudge_.markUnstable && layout.screen) MarkPreTransformed(screen, type, prims, target_.samples, &unstable_);
+    if (nudge_.markUnstable && !layout.screen) MarkTransformed(clip, type, prims, viewport_, target_.samples, &unstable_);
 
     ASSERT_EQ(d_->SetVertexShader(layout.fvf), D3D_OK);
     NoteDraw(layout, type, prims);

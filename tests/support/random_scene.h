@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "tests/support/unstable_pixels.h"
 
 namespace tessary::testing {
 
@@ -46,6 +47,18 @@ struct SceneChoices {
     // 1/64 per pixel, instead of each vertex taking its own: their gradients stay
     // small however small the triangle.
     bool planeTexCoords = false;
+    // Vertex colours lie on planes over each draw's pixels, changing by up to 8
+    // levels a pixel, instead of each vertex taking its own: a triangle smaller than
+    // a pixel then has nearly one colour, where corners of random colours make its
+    // colour at a pixel centre outside it swing over the whole range with the
+    // smallest move of a corner.
+    bool planeColours = false;
+    // Whether a draw into a multisampled target may switch multisample antialiasing
+    // off. Off, coverage is the pixel centre's, written to the samples the mask keeps:
+    // OpenGL without GL_MULTISAMPLE ignores the sample mask and writes every sample,
+    // and Vulkan has no single-sample rasterization of a multisampled target, so a GPU
+    // device cannot draw that state as the reference device does.
+    bool antialiasOffWhenMultisampled = true;
 };
 
 // A change of a scene too small to change anything but a tie: every position moved
@@ -63,6 +76,8 @@ struct SceneNudge {
     // it was last written unblended or cleared, one level of green (and red and
     // blue) each; played onto an 8-bit target.
     bool countBlends = false;
+    // The play also marks the pixels where a triangle has no one colour (Unstable()).
+    bool markUnstable = false;
 };
 
 // What a played scene did that a comparison between devices may need to know.
@@ -89,6 +104,9 @@ public:
     void Play(IDirect3DDevice8* device, uint32_t drawLimit = UINT32_MAX, const SceneNudge& nudge = SceneNudge{});
     // The states, transforms and first vertices of the last draw played, as text.
     const std::string& LastDraw() const { return lastDraw_; }
+    // The pixels where a triangle of the draws played has no one colour
+    // (tests/support/unstable_pixels.h).
+    const UnstablePixels& Unstable() const { return unstable_; }
 
 private:
     struct Layout {
@@ -106,6 +124,7 @@ private:
     void FillTexture(IDirect3DTexture8* texture);
     double Jitter(uint32_t k) const;
     double PlaneStep(uint32_t k) const;
+    uint32_t PlaneColour(uint32_t k) const;
     DWORD AlphaRef(DWORD value) const;
     void ClearRects();
     void Viewport();
@@ -127,6 +146,8 @@ private:
     std::mt19937 rng_;
     bool oneFilter_ = false;
     bool planeTexCoords_ = false;
+    bool planeColours_ = false;
+    bool antialiasOffWhenMultisampled_ = true;
     double pixelX_ = 0, pixelY_ = 0;  // the pixel position of the vertex being written
     SceneTarget target_{};
     SceneFacts facts_{};
@@ -139,6 +160,8 @@ private:
     IDirect3DVertexBuffer8* buffer_ = nullptr;
     std::vector<uint8_t> data_;
     bool transformedPerspective_ = false;
+    D3DMATRIX projection_{};
+    UnstablePixels unstable_;
     std::string lastDraw_;
     // The inverse of world x view, applied to every transformed vertex so that the
     // whole product still puts it where the scene means it to be.
