@@ -27,6 +27,9 @@ display::Image DrawOnGl(const Scene& s) {
     EXPECT_TRUE(renderer.Allocate(s.width, s.height, s.format, s.samples));
     const PixelRect all{0, 0, s.width, s.height};
     renderer.Clear(&all, 1, s.clear);
+    for (const Scene& u : s.under)
+        EXPECT_EQ(renderer.Draw(Decoded(u), StageTextures{}, u.type, u.primitives, u.vertices.data(), u.stride), D3D_OK)
+            << renderer.LastError();
     EXPECT_EQ(renderer.Draw(Decoded(s), StageTextures{}, s.type, s.primitives, s.vertices.data(), s.stride), D3D_OK)
         << renderer.LastError();
     display::Image image;
@@ -62,6 +65,13 @@ TEST_P(GlRenderer, StateCombinations) {
     for (const StateCase& c : StateCases()) {
         SCOPED_TRACE(c.name);
         ExpectSame(StateScene(c, GetParam()), c.levels);
+    }
+}
+
+TEST_P(GlRenderer, WithAntialiasingOffTheSampleMaskChoosesTheSamplesEachBlendedOnItsOwn) {
+    for (const NamedScene& c : AntialiasingOffScenes(GetParam())) {
+        SCOPED_TRACE(c.name);
+        ExpectSame(c.scene, c.levels);
     }
 }
 

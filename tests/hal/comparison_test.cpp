@@ -324,7 +324,6 @@ TEST_P(HalAgainstRef, RandomScenesDrawTheReferenceDevicesPicturesWithinTheDriver
 // With multisampling antialiasing off, coverage is the pixel centre's, and the sample
 // mask still says which samples of a covered pixel are written.
 TEST_P(HalAgainstRef, WithAntialiasingOffTheSampleMaskStillChoosesTheSamples) {
-    GTEST_SKIP() << "the hardware device writes every sample with antialiasing off, whatever the sample mask";
     if (!targets_.offers(D3DFMT_X8R8G8B8, 4)) GTEST_SKIP() << "the driver has no 4-sample targets";
     struct Vertex {
         float x, y, z, rhw;

@@ -35,10 +35,14 @@ platform::display::Image DrawOnReference(const Scene& s) {
     ref::RenderTarget target;
     target.Allocate(s.width, s.height, s.format, s.samples);
     target.Clear(0, 0, s.width, s.height, s.clear);
-    ref::DrawSetup setup;
-    ref::BuildDrawSetup(Decoded(s), target, &setup);
-    ref::DrawScratch scratch;
-    ref::RunDraw(setup, s.type, s.primitives, s.vertices.data(), s.stride, &target, &scratch);
+    auto draw = [&](const Scene& d) {
+        ref::DrawSetup setup;
+        ref::BuildDrawSetup(Decoded(d), target, &setup);
+        ref::DrawScratch scratch;
+        ref::RunDraw(setup, d.type, d.primitives, d.vertices.data(), d.stride, &target, &scratch);
+    };
+    for (const Scene& u : s.under) draw(u);
+    draw(s);
     platform::display::Image image;
     ref::ResolveTarget(target, &image);
     return image;
@@ -159,17 +163,75 @@ const std::vector<StateCase>& StateCases() {
     return cases;
 }
 
-Scene StateScene(const StateCase& c, D3DMULTISAMPLE_TYPE samples) {
-    std::mt19937 random(17);
+namespace {
+
+// 24 flat random triangles of random colour and alpha on a grid of quarter pixels.
+Scene RandomAlphaScene(std::mt19937* random, D3DMULTISAMPLE_TYPE samples) {
     Scene s = NewScene(samples);
     s.state.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT;
-    std::vector<ScreenVertex> v = RandomTriangles(&random, 24, 0.25f);
-    for (ScreenVertex& p : v) p.colour = (p.colour & 0x00ffffff) | (uint32_t(random() & 0xff) << 24);
+    std::vector<ScreenVertex> v = RandomTriangles(random, 24, 0.25f);
+    for (ScreenVertex& p : v) p.colour = (p.colour & 0x00ffffff) | (uint32_t((*random)() & 0xff) << 24);
     SetVertices(&s, v, kScreenFvf);
     s.primitives = 24;
+    return s;
+}
+
+}  // namespace
+
+Scene StateScene(const StateCase& c, D3DMULTISAMPLE_TYPE samples) {
+    std::mt19937 random(17);
+    Scene s = RandomAlphaScene(&random, samples);
     c.apply(&s);
     if (s.type != D3DPT_TRIANGLELIST) s.primitives = 20;
     return s;
+}
+
+std::vector<NamedScene> AntialiasingOffScenes(D3DMULTISAMPLE_TYPE samples) {
+    struct Blend {
+        const char* name;
+        D3DBLEND source, destination;
+        int levels;  // SRCALPHA / INVSRCALPHA rounds in the driver's own blend unit
+    };
+    const Blend blends[] = {{"unblended", D3DBLEND_ONE, D3DBLEND_ZERO, 0},
+                            {"SRCALPHA/INVSRCALPHA", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 1},
+                            {"ONE/ONE", D3DBLEND_ONE, D3DBLEND_ONE, 0}};
+    const DWORD masks[] = {0x1, 0x2, 0x6, 0xd, 0xffffffff, 0x0, 0xfffffff0};
+    auto scene = [&](DWORD mask, const Blend& blend) {
+        std::mt19937 random(23);
+        Scene under = NewScene(samples);
+        SetVertices(&under, RandomTriangles(&random, 40, 0.0625f), kScreenFvf);
+        under.primitives = 40;
+        under.state.render[D3DRS_SHADEMODE] = D3DSHADE_FLAT;
+        Scene s = RandomAlphaScene(&random, samples);
+        s.state.render[D3DRS_MULTISAMPLEANTIALIAS] = FALSE;
+        s.state.render[D3DRS_MULTISAMPLEMASK] = mask;
+        if (blend.destination != D3DBLEND_ZERO) {
+            s.state.render[D3DRS_ALPHABLENDENABLE] = TRUE;
+            s.state.render[D3DRS_SRCBLEND] = blend.source;
+            s.state.render[D3DRS_DESTBLEND] = blend.destination;
+        }
+        s.under.push_back(std::move(under));
+        return s;
+    };
+    auto named = [](DWORD mask, const char* what) {
+        char text[64];
+        std::snprintf(text, sizeof text, "mask 0x%x, %s", unsigned(mask), what);
+        return std::string(text);
+    };
+    std::vector<NamedScene> scenes;
+    for (DWORD mask : masks)
+        for (const Blend& blend : blends) scenes.push_back({named(mask, blend.name), scene(mask, blend), blend.levels});
+    NamedScene written{named(0x6, "unblended, write mask green and alpha"), scene(0x6, blends[0])};
+    written.scene.state.render[D3DRS_COLORWRITEENABLE] = 0xa;
+    scenes.push_back(std::move(written));
+    NamedScene inside{named(0x6, "ONE/ONE, viewport inside the target"), scene(0x6, blends[2])};
+    inside.scene.state.viewport = D3DVIEWPORT8{7, 5, 40, 30, 0, 1};
+    scenes.push_back(std::move(inside));
+    NamedScene narrow{named(0xd, "unblended, dithered 16-bit target"), scene(0xd, blends[0])};
+    narrow.scene.format = narrow.scene.under[0].format = D3DFMT_R5G6B5;
+    narrow.scene.state.render[D3DRS_DITHERENABLE] = TRUE;
+    scenes.push_back(std::move(narrow));
+    return scenes;
 }
 
 Scene PerspectiveScene(D3DMULTISAMPLE_TYPE samples) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/core/decoded_draw.h"
@@ -40,6 +41,9 @@ struct Scene {
     DWORD fvf = kScreenFvf;
     std::vector<uint8_t> vertices;
     uint32_t stride = sizeof(ScreenVertex);
+    // Draws made first, in order, on the same target: only their state, type,
+    // primitives and vertices count.
+    std::vector<Scene> under;
 };
 
 // A scene of the default state, without culling, on a target of `samples`.
@@ -89,6 +93,21 @@ const std::vector<StateCase>& StateCases();
 // The scene of a state case: 24 flat triangles of random colour and alpha on a grid
 // of quarter pixels (20 for strips and fans), with the case applied.
 Scene StateScene(const StateCase& c, D3DMULTISAMPLE_TYPE samples);
+
+struct NamedScene {
+    std::string name;
+    Scene scene;
+    int levels = 0;  // as StateCase's
+};
+
+// Antialiasing off on a multisampled target: coverage at the pixel centre, written to
+// the samples the sample mask keeps, each blended against its own value. The draws of
+// random alpha overlap one another and lie over an antialiased draw, so that the
+// samples of many pixels differ before they are blended. A table of masks (one sample,
+// some, all, none, bits only past the target's samples) by blends (none, SRCALPHA /
+// INVSRCALPHA, ONE / ONE), and the mask with a write mask, a viewport inside the target
+// and a dithered 16-bit target.
+std::vector<NamedScene> AntialiasingOffScenes(D3DMULTISAMPLE_TYPE samples);
 
 // Triangles of world positions under a perspective projection (near 1, far 100)
 // that cross the near plane, in a viewport inside the target.

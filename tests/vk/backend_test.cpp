@@ -3,8 +3,8 @@
 // state and triangles give the same resolved picture, under the validation layer.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -35,20 +35,31 @@ protected:
     }
 
     display::Image DrawOnVulkan(const Scene& s) {
-        EXPECT_EQ(backend_->CreateTarget(TargetDesc{s.width, s.height, s.format, s.samples}), D3D_OK);
+        // A new target makes every pipeline again (they belong to its render pass):
+        // scenes of the same target share one, cleared.
+        const TargetDesc desc{s.width, s.height, s.format, s.samples};
+        if (!target_ || target_->width != desc.width || target_->height != desc.height ||
+            target_->format != desc.format || target_->multiSample != desc.multiSample) {
+            EXPECT_EQ(backend_->CreateTarget(desc), D3D_OK);
+            target_ = desc;
+        }
         const PixelRect all{0, 0, s.width, s.height};
         backend_->Clear(&all, 1, s.clear);
-        const DecodedDraw decoded = Decoded(s);
-        DrawCall call;
-        call.state = &s.state;
-        call.decoded = &decoded;
-        call.layout = &decoded.layout;
-        call.type = s.type;
-        call.primitiveCount = s.primitives;
-        call.vertexCount = uint32_t(VertexCountFor(s.type, s.primitives));
-        call.vertices = s.vertices.data();
-        call.stride = s.stride;
-        EXPECT_EQ(backend_->Draw(call), D3D_OK);
+        auto draw = [&](const Scene& d) {
+            const DecodedDraw decoded = Decoded(d);
+            DrawCall call;
+            call.state = &d.state;
+            call.decoded = &decoded;
+            call.layout = &decoded.layout;
+            call.type = d.type;
+            call.primitiveCount = d.primitives;
+            call.vertexCount = uint32_t(VertexCountFor(d.type, d.primitives));
+            call.vertices = d.vertices.data();
+            call.stride = d.stride;
+            EXPECT_EQ(backend_->Draw(call), D3D_OK);
+        };
+        for (const Scene& u : s.under) draw(u);
+        draw(s);
         display::Image image;
         backend_->Resolve(&image);
         return image;
@@ -58,6 +69,7 @@ protected:
     }
 
     std::unique_ptr<Backend> backend_;
+    std::optional<TargetDesc> target_;
 };
 
 TEST_P(VulkanBackend, RandomTrianglesOnAGridOfTies) {
@@ -69,13 +81,14 @@ TEST_P(VulkanBackend, MeshOfSharedEdgesCoversEverySampleOnce) { ExpectSame(Share
 TEST_P(VulkanBackend, StateCombinations) {
     for (const StateCase& c : StateCases()) {
         SCOPED_TRACE(c.name);
-        // Vulkan cannot switch multisampled rasterization off: a multisampled target is
-        // covered per sample whatever D3DRS_MULTISAMPLEANTIALIAS says (see README).
-        if (GetParam() != D3DMULTISAMPLE_NONE && std::string(c.name) == "antialiasing off") {
-            std::cout << "[ REPORT   ] not compared on Vulkan: " << c.name << "\n";
-            continue;
-        }
         ExpectSame(StateScene(c, GetParam()), c.levels);
+    }
+}
+
+TEST_P(VulkanBackend, WithAntialiasingOffTheSampleMaskChoosesTheSamplesEachBlendedOnItsOwn) {
+    for (const NamedScene& c : AntialiasingOffScenes(GetParam())) {
+        SCOPED_TRACE(c.name);
+        ExpectSame(c.scene, c.levels);
     }
 }
 

@@ -113,7 +113,7 @@ void Renderer::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
     }
 }
 
-void Renderer::ApplyOutputState(const DecodedDraw& d) {
+void Renderer::ApplyOutputState(const DecodedDraw& d, bool oneSample) {
     if (d.blend.enabled) {
         glEnable(GL_BLEND);
         glBlendFunc(BlendFactor(d.blend.source), BlendFactor(d.blend.destination));
@@ -146,7 +146,10 @@ void Renderer::ApplyOutputState(const DecodedDraw& d) {
     } else {
         glDisable(GL_DITHER);
     }
-    if (target_.Samples() > 0) {
+    if (target_.Samples() > 0 && !oneSample) {
+        // With antialiasing off GL takes the pixel centre's coverage for every sample
+        // and ignores the sample mask: Draw goes one sample at a time where the mask
+        // leaves samples out.
         if (d.multisampleAntialias) {
             glEnable(GL_MULTISAMPLE);
         } else {
@@ -180,19 +183,8 @@ HRESULT Renderer::Draw(const DecodedDraw& d, const StageTextures& textures, D3DP
     const Program* program = programs_.Get(key, &lastError_);
     if (!program) return D3DERR_INVALIDCALL;
 
-    target_.BindForDrawing();
-    // A square GL viewport of a power-of-two side at the origin: the mapping from
-    // device positions to window positions then multiplies by powers of two only,
-    // so a device position arrives exactly, whatever the target's size.
     const uint32_t side = ViewportSide(target_.Width(), target_.Height());
-    glViewport(0, 0, GLsizei(side), GLsizei(side));
     const DrawRect& r = d.scissor;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(r.left), GLint(r.top), GLsizei(r.right - r.left), GLsizei(r.bottom - r.top));
-    ApplyOutputState(d);
-    // The programs drop the triangles of unusable vertices by a clip distance.
-    glEnable(GL_CLIP_DISTANCE0);
-
     glUseProgram(program->name);
     glUniform2f(program->screen, 2.0f / float(side), 2.0f / float(side));
     if (!layout.preTransformed) {
@@ -249,7 +241,44 @@ HRESULT Renderer::Draw(const DecodedDraw& d, const StageTextures& textures, D3DP
             glDisableVertexAttribArray(location);
         }
     }
-    glDrawArrays(Primitive(type), 0, GLsizei(count));
+    // What the target's sample copies change is set again before each draw.
+    auto draw = [&](bool oneSample) {
+        // A square GL viewport of a power-of-two side at the origin: the mapping from
+        // device positions to window positions then multiplies by powers of two only,
+        // so a device position arrives exactly, whatever the target's size.
+        glViewport(0, 0, GLsizei(side), GLsizei(side));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(r.left), GLint(r.top), GLsizei(r.right - r.left), GLsizei(r.bottom - r.top));
+        ApplyOutputState(d, oneSample);
+        // The programs drop the triangles of unusable vertices by a clip distance.
+        glEnable(GL_CLIP_DISTANCE0);
+        glUseProgram(program->name);
+        glBindVertexArray(vao_);
+        glDrawArrays(Primitive(type), 0, GLsizei(count));
+    };
+    const uint32_t samples = target_.Samples();
+    const uint32_t every = samples > 0 ? (1u << samples) - 1 : 1;
+    const uint32_t kept = uint32_t(d.sampleMask) & every;
+    if (samples == 0 || d.multisampleAntialias || kept == every) {
+        target_.BindForDrawing();
+        draw(false);
+        return D3D_OK;
+    }
+    // Antialiasing off with samples masked out: the draw goes to each kept sample on
+    // its own, with one-sample rasterization (coverage at the pixel centre) into a copy
+    // of that sample, which then goes back into it alone. Each sample blends against
+    // its own values, as on the reference device.
+    if (!target_.ReadyForSamples()) {
+        lastError_ = "the programs that copy one sample could not be linked";
+        return D3DERR_INVALIDCALL;
+    }
+    const PixelRect area{r.left, r.top, r.right, r.bottom};
+    for (uint32_t sample = 0; sample < samples; ++sample) {
+        if ((kept & (1u << sample)) == 0) continue;
+        target_.BeginSample(sample, area);
+        draw(true);
+        target_.EndSample(sample, area);
+    }
     return D3D_OK;
 }
 

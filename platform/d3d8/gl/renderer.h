@@ -63,7 +63,9 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
-    void ApplyOutputState(const DecodedDraw& draw);
+    // Blending, write mask, culling, dither and, unless the draw goes to one sample
+    // at a time, the multisample state.
+    void ApplyOutputState(const DecodedDraw& draw, bool oneSample);
     void ApplySampler(uint32_t stage, const DecodedStage& decoded);
 
     Target target_;

@@ -4,6 +4,7 @@
 
 #include "platform/d3d8/gl/formats.h"
 #include "platform/d3d8/gl/link.h"
+#include "platform/d3d8/gpu/program_key.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -43,6 +44,33 @@ out vec4 oColour;
 void main() { oColour = texelFetch(uSamples, uPixel, int(gl_FragCoord.x)); }
 )";
 
+// Copies one sample of every pixel into a single-sampled buffer.
+constexpr char kTakeSampleFragment[] = R"(#version 330 core
+uniform sampler2DMS uSamples;
+uniform int uSample;
+out vec4 oColour;
+void main() { oColour = texelFetch(uSamples, ivec2(gl_FragCoord.xy), uSample); }
+)";
+
+// Copies the pixels [uArea.xy, uArea.zw) of a single-sampled buffer into the samples
+// the sample mask keeps. The area is checked here as well as by the scissor: Mesa's
+// software driver lets multisampled draws reach one pixel past the scissor's top and
+// left.
+constexpr char kPutSampleFragment[] = R"(#version 330 core
+uniform sampler2D uPixels;
+uniform ivec4 uArea;
+out vec4 oColour;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    if (any(lessThan(p, uArea.xy)) || any(greaterThanEqual(p, uArea.zw))) discard;
+    oColour = texelFetch(uPixels, p, 0);
+}
+)";
+
+// The passes of this file read through the texture unit after the stages' units, so
+// a draw's textures stay bound through them.
+constexpr GLenum kPassUnit = GL_TEXTURE0 + gpu::kStages;
+
 GLuint Shader(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -57,21 +85,34 @@ GLuint LinkProgram(const char* fragmentSource) {
 }
 
 // Readies a pass of the full-screen triangle over `width` x `height` of the bound
-// framebuffer with `program`, every fragment written as it comes, and the
-// multisampled colour `samples` bound as the program's "uSamples".
-void StartSamplesPass(GLuint program, GLuint samples, uint32_t width, uint32_t height) {
+// framebuffer with `program`, every fragment written as it comes, and `texture` (of
+// `kind`) bound as the program's `name`.
+void StartPass(GLuint program, GLenum kind, GLuint texture, const char* name, uint32_t width, uint32_t height) {
     glViewport(0, 0, GLsizei(width), GLsizei(height));
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DITHER);
     glDisable(GL_SAMPLE_MASK);
+    glDisable(GL_CLIP_DISTANCE0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(program);
+    glActiveTexture(kPassUnit);
+    glBindSampler(gpu::kStages, 0);
+    glBindTexture(kind, texture);
     glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, samples);
-    glUniform1i(glGetUniformLocation(program, "uSamples"), 0);
+    glUniform1i(glGetUniformLocation(program, name), GLint(gpu::kStages));
+}
+
+// The same with the multisampled colour `samples` as the program's "uSamples".
+void StartSamplesPass(GLuint program, GLuint samples, uint32_t width, uint32_t height) {
+    StartPass(program, GL_TEXTURE_2D_MULTISAMPLE, samples, "uSamples", width, height);
+}
+
+// Limits the pass to `area`.
+void ScissorTo(const PixelRect& area) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(area.x0), GLint(area.y0), GLsizei(area.x1 - area.x0), GLsizei(area.y1 - area.y0));
 }
 
 // The largest channel value of a target format's red, green and blue.
@@ -91,6 +132,8 @@ Target::~Target() {
     Free();
     glDeleteProgram(resolveProgram_);
     glDeleteProgram(fetchProgram_);
+    glDeleteProgram(takeSampleProgram_);
+    glDeleteProgram(putSampleProgram_);
     glDeleteVertexArrays(1, &resolveVao_);
 }
 
@@ -102,7 +145,7 @@ void Target::Free() {
     } else {
         glDeleteRenderbuffers(1, &drawColour_);
     }
-    glDeleteRenderbuffers(1, &resolveColour_);
+    glDeleteTextures(1, &resolveColour_);
     drawFbo_ = drawColour_ = resolveFbo_ = resolveColour_ = 0;
 }
 
@@ -137,11 +180,16 @@ bool Target::Allocate(uint32_t width, uint32_t height, D3DFORMAT format, uint32_
         glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &made);
         ok = made == GLint(samples);
         glGenFramebuffers(1, &resolveFbo_);
-        glGenRenderbuffers(1, &resolveColour_);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveColour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, gl.internalFormat, GLsizei(width), GLsizei(height));
+        glGenTextures(1, &resolveColour_);
+        glBindTexture(GL_TEXTURE_2D, resolveColour_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.internalFormat), GLsizei(width), GLsizei(height), 0, gl.readFormat,
+                     gl.readType, nullptr);
+        // One level, so that it is complete for texelFetch.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColour_, 0);
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (!resolveProgram_) {
             resolveProgram_ = LinkProgram(kResolveFragment);
@@ -176,6 +224,37 @@ void Target::Resolve() {
     glUniform3fv(glGetUniformLocation(resolveProgram_, "uTop"), 1, top);
     glBindVertexArray(resolveVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+bool Target::ReadyForSamples() {
+    // Linked on first use: most targets never take a draw one sample at a time.
+    if (!takeSampleProgram_) takeSampleProgram_ = LinkProgram(kTakeSampleFragment);
+    if (!putSampleProgram_) putSampleProgram_ = LinkProgram(kPutSampleFragment);
+    return samples_ > 0 && takeSampleProgram_ != 0 && putSampleProgram_ != 0;
+}
+
+void Target::BeginSample(uint32_t sample, const PixelRect& area) {
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    StartSamplesPass(takeSampleProgram_, drawColour_, width_, height_);
+    glUniform1i(glGetUniformLocation(takeSampleProgram_, "uSample"), GLint(sample));
+    ScissorTo(area);
+    glBindVertexArray(resolveVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void Target::EndSample(uint32_t sample, const PixelRect& area) {
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    StartPass(putSampleProgram_, GL_TEXTURE_2D, resolveColour_, "uPixels", width_, height_);
+    glUniform4i(glGetUniformLocation(putSampleProgram_, "uArea"), GLint(area.x0), GLint(area.y0), GLint(area.x1),
+                GLint(area.y1));
+    ScissorTo(area);
+    // The full-screen triangle covers every sample; the mask keeps one.
+    glEnable(GL_MULTISAMPLE);
+    glEnable(GL_SAMPLE_MASK);
+    glSampleMaski(0, GLbitfield(1u << sample));
+    glBindVertexArray(resolveVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_SAMPLE_MASK);
 }
 
 void Target::ReadSampleBits(uint32_t x, uint32_t y, std::vector<uint8_t>* bits) {

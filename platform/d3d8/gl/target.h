@@ -4,11 +4,18 @@
 // that fetches every sample and averages them as the reference device does (halves
 // round up, 16-bit channels widen by bit replication before and round after), where
 // glBlitFramebuffer would round halves to even. Row k of the buffer is device row k.
+//
+// A draw may also go to one sample at a time: BeginSample copies that sample of every
+// pixel into the single-sampled buffer (the resolve's, whose contents matter only
+// while a picture is read) and binds it for drawing, and EndSample copies the buffer
+// back into that sample alone. Drawn there, a draw is rasterized with one sample, at
+// the pixel centre, and blends against that sample's own values.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d8/backend.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/display/display.h"
 
@@ -27,6 +34,15 @@ public:
 
     // Binds the framebuffer that draws and clears go to.
     void BindForDrawing() const;
+    // Makes what BeginSample and EndSample use; false when the driver refuses it.
+    bool ReadyForSamples();
+    // Multisampled only, once ReadyForSamples: copies sample `sample` of the pixels of `area` into the
+    // single-sampled buffer and binds that for drawing; the state draws set is left
+    // as the copy needs it, so a draw sets its own again.
+    void BeginSample(uint32_t sample, const PixelRect& area);
+    // Copies the pixels of `area` from the single-sampled buffer into sample `sample`
+    // alone and binds the framebuffer of the draws again.
+    void EndSample(uint32_t sample, const PixelRect& area);
     // Resolves (when multisampled) and reads the picture back as 0x00RRGGBB pixels.
     void ReadBack(display::Image* image);
     // The stored bits of each sample of pixel (x, y), in the driver's sample order,
@@ -47,8 +63,9 @@ private:
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
     bool hasAlpha_ = false;
     uint32_t drawFbo_ = 0, drawColour_ = 0;  // drawColour_ is a texture when multisampled
-    uint32_t resolveFbo_ = 0, resolveColour_ = 0;  // only when multisampled
+    uint32_t resolveFbo_ = 0, resolveColour_ = 0;  // only when multisampled; resolveColour_ is a texture
     uint32_t resolveProgram_ = 0, fetchProgram_ = 0, resolveVao_ = 0;
+    uint32_t takeSampleProgram_ = 0, putSampleProgram_ = 0;
     std::vector<uint8_t> readBuffer_;
 };
 

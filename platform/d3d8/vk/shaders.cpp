@@ -27,18 +27,26 @@ void main() {
 
 // The average of the samples as the OpenGL device's resolve works it out: halves
 // round up, 16-bit channels widen by bit replication before and round after.
-constexpr char kResolveFragment[] = R"(#version 450
-layout(set = 0, binding = 0) uniform sampler2DMS uSamples;
-layout(push_constant) uniform Constants {
+// ResolveConstants, as the full-screen programs declare them.
+constexpr char kResolveConstants[] = R"(layout(push_constant) uniform Constants {
     vec4 uTop;
+    ivec4 uArea;
     ivec2 uPixel;
     int uCount;
     int uMode;
+    int uSample;
 };
+)";
+
+constexpr char kResolveFragment[] = R"(layout(set = 0, binding = 0) uniform sampler2DMS uSamples;
 layout(location = 0) out vec4 oColour;
 void main() {
     if (uMode == 1) {
         oColour = texelFetch(uSamples, uPixel, int(gl_FragCoord.x));
+        return;
+    }
+    if (uMode == 2) {
+        oColour = texelFetch(uSamples, ivec2(gl_FragCoord.xy), uSample);
         return;
     }
     ivec2 p = ivec2(gl_FragCoord.xy);
@@ -55,12 +63,29 @@ void main() {
 }
 )";
 
+// The pixels [uArea.xy, uArea.zw) of a single-sampled image into one sample: the
+// full-screen triangle covers every sample, and the program's sample mask keeps one.
+// The area is checked here as well as by the scissor: Mesa's software driver lets
+// multisampled draws reach one pixel past the scissor's top and left.
+constexpr char kPutSampleFragment[] = R"(layout(set = 0, binding = 0) uniform sampler2D uPixels;
+layout(location = 0) out vec4 oColour;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    if (any(lessThan(p, uArea.xy)) || any(greaterThanEqual(p, uArea.zw))) discard;
+    oColour = texelFetch(uPixels, p, 0);
+    gl_SampleMask[0] = 1 << uSample;
+}
+)";
+
 }  // namespace
 
 std::string VertexSource(const gpu::ProgramKey& key) { return gpu::VertexProgram(key, VulkanDialect()); }
 std::string FragmentSource(const gpu::ProgramKey& key) { return gpu::FragmentProgram(key, VulkanDialect()); }
 const char* ResolveVertexSource() { return kResolveVertex; }
-const char* ResolveFragmentSource() { return kResolveFragment; }
+std::string ResolveFragmentSource() { return std::string("#version 450\n") + kResolveConstants + kResolveFragment; }
+std::string PutSampleFragmentSource() {
+    return std::string("#version 450\n") + kResolveConstants + kPutSampleFragment;
+}
 
 Spirv Compile(const std::string& source, Stage stage) {
     Spirv spirv;

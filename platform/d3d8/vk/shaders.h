@@ -7,7 +7,9 @@
 // own clip range.
 //
 // The resolve program averages the samples of a multisampled image as the OpenGL
-// device's does; its other mode copies the samples of one pixel into a row.
+// device's does; its other modes copy the samples of one pixel into a row and one
+// sample of every pixel into a single-sampled image. The put-sample program copies a
+// single-sampled image back into one sample.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +35,11 @@ static_assert(sizeof(PushConstants) == 128, "the push-constant block the program
 // The resolve program's push constants.
 struct ResolveConstants {
     float top[4];       // the largest value of red, green and blue in the target's format
+    int32_t area[4] = {};  // the put-sample program: the pixels [x0, y0) to [x1, y1) copied
     int32_t pixel[2];   // mode 1: the pixel whose samples are copied
     int32_t count = 0;  // samples per pixel
-    int32_t mode = 0;   // 0: resolve; 1: copy the samples of `pixel`, sample i to column i
+    int32_t mode = 0;   // 0: resolve; 1: copy the samples of `pixel`, sample i to column i; 2: copy `sample`
+    int32_t sample = 0;  // mode 2 and the put-sample program: the sample copied
 };
 
 enum class Stage { Vertex, Fragment };
@@ -50,7 +54,8 @@ std::string VertexSource(const gpu::ProgramKey& key);
 std::string FragmentSource(const gpu::ProgramKey& key);
 // The resolve program's stages.
 const char* ResolveVertexSource();
-const char* ResolveFragmentSource();
+std::string ResolveFragmentSource();
+std::string PutSampleFragmentSource();
 
 // Compiles GLSL of the Vulkan dialect for `stage`.
 Spirv Compile(const std::string& source, Stage stage);

@@ -34,6 +34,80 @@ VkFramebuffer MakeFramebuffer(Context& context, VkRenderPass pass, VkImageView v
     return framebuffer;
 }
 
+// A pipeline that draws the full-screen triangle of the resolve vertex program with
+// `fragment` into `pass`, rasterized with `samples` samples, every channel written as
+// it comes.
+VkPipeline MakeFullScreenPipeline(Context& context, const std::string& fragmentSource, VkPipelineLayout layout,
+                                  VkRenderPass pass, uint32_t samples) {
+    const DeviceApi& api = context.Api();
+    const VkDevice device = context.Device();
+    std::string error;
+    VkShaderModule vertex = MakeShaderModule(context, ResolveVertexSource(), true, &error);
+    VkShaderModule fragment = MakeShaderModule(context, fragmentSource, false, &error);
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    if (vertex && fragment) {
+        VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
+                                                     {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
+        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+        stages[0].module = vertex;
+        stages[0].pName = "main";
+        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+        stages[1].module = fragment;
+        stages[1].pName = "main";
+        VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+        VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+        assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+        VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+        viewport.viewportCount = 1;
+        viewport.scissorCount = 1;
+        VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+        raster.polygonMode = VK_POLYGON_MODE_FILL;
+        raster.cullMode = VK_CULL_MODE_NONE;
+        raster.lineWidth = 1.0f;
+        VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+        multisample.rasterizationSamples = VkSampleCountFlagBits(samples);
+        VkPipelineColorBlendAttachmentState attachment{};
+        attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
+                                    VK_COLOR_COMPONENT_A_BIT;
+        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+        blend.attachmentCount = 1;
+        blend.pAttachments = &attachment;
+        const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+        VkPipelineDynamicStateCreateInfo dynamics{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+        dynamics.dynamicStateCount = 2;
+        dynamics.pDynamicStates = dynamic;
+        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        info.stageCount = 2;
+        info.pStages = stages;
+        info.pVertexInputState = &input;
+        info.pInputAssemblyState = &assembly;
+        info.pViewportState = &viewport;
+        info.pRasterizationState = &raster;
+        info.pMultisampleState = &multisample;
+        info.pColorBlendState = &blend;
+        info.pDynamicState = &dynamics;
+        info.layout = layout;
+        info.renderPass = pass;
+        if (api.vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
+            pipeline = VK_NULL_HANDLE;
+    }
+    if (vertex) api.vkDestroyShaderModule(device, vertex, nullptr);
+    if (fragment) api.vkDestroyShaderModule(device, fragment, nullptr);
+    return pipeline;
+}
+
+// Points `set`'s binding 0 at `view`, read in SHADER_READ_ONLY_OPTIMAL.
+void BindImage(Context& context, VkDescriptorSet set, VkSampler sampler, VkImageView view) {
+    VkDescriptorImageInfo image{sampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    write.dstSet = set;
+    write.dstBinding = 0;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &image;
+    context.Api().vkUpdateDescriptorSets(context.Device(), 1, &write, 0, nullptr);
+}
+
 }  // namespace
 
 VkRenderPass MakeRenderPass(Context& context, VkFormat format, uint32_t samples) {
@@ -95,14 +169,17 @@ void Target::Free() {
         *p = VK_NULL_HANDLE;
     }
     if (resolvePipeline_) api.vkDestroyPipeline(device, resolvePipeline_, nullptr);
+    if (putSamplePipeline_) api.vkDestroyPipeline(device, putSamplePipeline_, nullptr);
     if (resolveLayout_) api.vkDestroyPipelineLayout(device, resolveLayout_, nullptr);
     if (resolvePool_) api.vkDestroyDescriptorPool(device, resolvePool_, nullptr);
     if (resolveSetLayout_) api.vkDestroyDescriptorSetLayout(device, resolveSetLayout_, nullptr);
     if (sampler_) api.vkDestroySampler(device, sampler_, nullptr);
     resolvePipeline_ = VK_NULL_HANDLE;
+    putSamplePipeline_ = VK_NULL_HANDLE;
     resolveLayout_ = VK_NULL_HANDLE;
     resolvePool_ = VK_NULL_HANDLE;
     resolveSet_ = VK_NULL_HANDLE;
+    resolvedSet_ = VK_NULL_HANDLE;
     resolveSetLayout_ = VK_NULL_HANDLE;
     sampler_ = VK_NULL_HANDLE;
     context_.Destroy(&draw_);
@@ -131,7 +208,7 @@ bool Target::Allocate(uint32_t width, uint32_t height, D3DFORMAT format, uint32_
              (resolvePass_ = MakeRenderPass(context_, vk.format, 1)) &&
              (resolvedFramebuffer_ = MakeFramebuffer(context_, resolvePass_, resolved_.view, width, height)) &&
              (rowFramebuffer_ = MakeFramebuffer(context_, resolvePass_, row_.view, 16, 1)) &&
-             MakeResolvePipeline(vk.format);
+             MakeResolvePipeline();
     }
     ok = ok && context_.CreateBuffer(VkDeviceSize(width) * height * bytes_, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                                      &readBack_);
@@ -148,7 +225,7 @@ bool Target::Allocate(uint32_t width, uint32_t height, D3DFORMAT format, uint32_
     return context_.Submit();
 }
 
-bool Target::MakeResolvePipeline(VkFormat format) {
+bool Target::MakeResolvePipeline() {
     const DeviceApi& api = context_.Api();
     const VkDevice device = context_.Device();
     VkSamplerCreateInfo sampler{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
@@ -159,9 +236,10 @@ bool Target::MakeResolvePipeline(VkFormat format) {
     VkDescriptorSetLayoutCreateInfo setLayout{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     setLayout.bindingCount = 1;
     setLayout.pBindings = &binding;
-    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1};
+    // Two sets: the multisampled image, and the resolved one for the copies into one sample.
+    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2};
     VkDescriptorPoolCreateInfo pool{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
-    pool.maxSets = 1;
+    pool.maxSets = 2;
     pool.poolSizeCount = 1;
     pool.pPoolSizes = &size;
     VkPushConstantRange range{VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(ResolveConstants)};
@@ -169,80 +247,34 @@ bool Target::MakeResolvePipeline(VkFormat format) {
         api.vkCreateDescriptorSetLayout(device, &setLayout, nullptr, &resolveSetLayout_) != VK_SUCCESS ||
         api.vkCreateDescriptorPool(device, &pool, nullptr, &resolvePool_) != VK_SUCCESS)
         return false;
+    const VkDescriptorSetLayout setLayouts[2] = {resolveSetLayout_, resolveSetLayout_};
+    VkDescriptorSet sets[2] = {};
     VkDescriptorSetAllocateInfo allocate{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
     allocate.descriptorPool = resolvePool_;
-    allocate.descriptorSetCount = 1;
-    allocate.pSetLayouts = &resolveSetLayout_;
+    allocate.descriptorSetCount = 2;
+    allocate.pSetLayouts = setLayouts;
     VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
     layout.setLayoutCount = 1;
     layout.pSetLayouts = &resolveSetLayout_;
     layout.pushConstantRangeCount = 1;
     layout.pPushConstantRanges = &range;
-    if (api.vkAllocateDescriptorSets(device, &allocate, &resolveSet_) != VK_SUCCESS ||
+    if (api.vkAllocateDescriptorSets(device, &allocate, sets) != VK_SUCCESS ||
         api.vkCreatePipelineLayout(device, &layout, nullptr, &resolveLayout_) != VK_SUCCESS)
         return false;
-    VkDescriptorImageInfo image{sampler_, draw_.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-    write.dstSet = resolveSet_;
-    write.dstBinding = 0;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &image;
-    api.vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
+    resolveSet_ = sets[0];
+    resolvedSet_ = sets[1];
+    BindImage(context_, resolveSet_, sampler_, draw_.view);
+    BindImage(context_, resolvedSet_, sampler_, resolved_.view);
+    resolvePipeline_ = MakeFullScreenPipeline(context_, ResolveFragmentSource(), resolveLayout_, resolvePass_, 1);
+    return resolvePipeline_ != VK_NULL_HANDLE;
+}
 
-    std::string error;
-    VkShaderModule vertex = MakeShaderModule(context_, ResolveVertexSource(), true, &error);
-    VkShaderModule fragment = MakeShaderModule(context_, ResolveFragmentSource(), false, &error);
-    bool ok = vertex && fragment;
-    if (ok) {
-        VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
-                                                     {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
-        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-        stages[0].module = vertex;
-        stages[0].pName = "main";
-        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stages[1].module = fragment;
-        stages[1].pName = "main";
-        VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-        VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-        assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-        VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-        viewport.viewportCount = 1;
-        viewport.scissorCount = 1;
-        VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-        raster.polygonMode = VK_POLYGON_MODE_FILL;
-        raster.cullMode = VK_CULL_MODE_NONE;
-        raster.lineWidth = 1.0f;
-        VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-        multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-        VkPipelineColorBlendAttachmentState attachment{};
-        attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                                    VK_COLOR_COMPONENT_A_BIT;
-        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-        blend.attachmentCount = 1;
-        blend.pAttachments = &attachment;
-        const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-        VkPipelineDynamicStateCreateInfo dynamics{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-        dynamics.dynamicStateCount = 2;
-        dynamics.pDynamicStates = dynamic;
-        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-        info.stageCount = 2;
-        info.pStages = stages;
-        info.pVertexInputState = &input;
-        info.pInputAssemblyState = &assembly;
-        info.pViewportState = &viewport;
-        info.pRasterizationState = &raster;
-        info.pMultisampleState = &multisample;
-        info.pColorBlendState = &blend;
-        info.pDynamicState = &dynamics;
-        info.layout = resolveLayout_;
-        info.renderPass = resolvePass_;
-        ok = api.vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &resolvePipeline_) == VK_SUCCESS;
-    }
-    if (vertex) api.vkDestroyShaderModule(device, vertex, nullptr);
-    if (fragment) api.vkDestroyShaderModule(device, fragment, nullptr);
-    (void)format;
-    return ok;
+bool Target::ReadyForSamples() {
+    // Made on first use: most targets never take a draw one sample at a time.
+    if (!putSamplePipeline_ && samples_ > 0)
+        putSamplePipeline_ =
+            MakeFullScreenPipeline(context_, PutSampleFragmentSource(), resolveLayout_, renderPass_, samples_);
+    return putSamplePipeline_ != VK_NULL_HANDLE;
 }
 
 void Target::BeginPass() {
@@ -286,8 +318,8 @@ void Target::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
     context_.Api().vkCmdClearAttachments(context_.Commands(), 1, &clear, uint32_t(areas.size()), areas.data());
 }
 
-void Target::RunResolve(VkFramebuffer framebuffer, uint32_t width, uint32_t height, int32_t mode, uint32_t x,
-                        uint32_t y) {
+void Target::StartResolveProgram(VkFramebuffer framebuffer, uint32_t width, uint32_t height, const VkRect2D& scissor,
+                                 const ResolveConstants& constants) {
     const DeviceApi& api = context_.Api();
     const VkCommandBuffer commands = context_.Commands();
     EndPass();
@@ -301,9 +333,14 @@ void Target::RunResolve(VkFramebuffer framebuffer, uint32_t width, uint32_t heig
     api.vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, resolveLayout_, 0, 1, &resolveSet_, 0,
                                 nullptr);
     const VkViewport viewport{0, 0, float(width), float(height), 0, 1};
-    const VkRect2D scissor{{0, 0}, {width, height}};
     api.vkCmdSetViewport(commands, 0, 1, &viewport);
     api.vkCmdSetScissor(commands, 0, 1, &scissor);
+    api.vkCmdPushConstants(commands, resolveLayout_, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants, &constants);
+    api.vkCmdDraw(commands, 3, 1, 0, 0);
+}
+
+void Target::RunResolve(VkFramebuffer framebuffer, uint32_t width, uint32_t height, int32_t mode, uint32_t x,
+                        uint32_t y) {
     ResolveConstants constants{};
     ChannelTops(format_, constants.top);
     constants.top[3] = 255.0f;
@@ -311,10 +348,47 @@ void Target::RunResolve(VkFramebuffer framebuffer, uint32_t width, uint32_t heig
     constants.pixel[1] = int32_t(y);
     constants.count = int32_t(samples_);
     constants.mode = mode;
-    api.vkCmdPushConstants(commands, resolveLayout_, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants, &constants);
-    api.vkCmdDraw(commands, 3, 1, 0, 0);
+    StartResolveProgram(framebuffer, width, height, VkRect2D{{0, 0}, {width, height}}, constants);
+    context_.Api().vkCmdEndRenderPass(context_.Commands());
+    context_.Transition(draw_.image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+}
+
+void Target::BeginSample(uint32_t sample, const VkRect2D& area) {
+    ResolveConstants constants{};
+    constants.count = int32_t(samples_);
+    constants.mode = 2;
+    constants.sample = int32_t(sample);
+    StartResolveProgram(resolvedFramebuffer_, width_, height_, area, constants);
+    // The render pass stays open for the draw; its blending reads the copy in
+    // rasterization order.
+}
+
+void Target::EndSample(uint32_t sample, const VkRect2D& area) {
+    const DeviceApi& api = context_.Api();
+    const VkCommandBuffer commands = context_.Commands();
     api.vkCmdEndRenderPass(commands);
     context_.Transition(draw_.image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    context_.Transition(resolved_.image, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    BeginPass();
+    api.vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, putSamplePipeline_);
+    api.vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, resolveLayout_, 0, 1, &resolvedSet_, 0,
+                                nullptr);
+    const VkViewport viewport{0, 0, float(width_), float(height_), 0, 1};
+    api.vkCmdSetViewport(commands, 0, 1, &viewport);
+    api.vkCmdSetScissor(commands, 0, 1, &area);
+    ResolveConstants constants{};
+    constants.count = int32_t(samples_);
+    constants.sample = int32_t(sample);
+    constants.area[0] = area.offset.x;
+    constants.area[1] = area.offset.y;
+    constants.area[2] = area.offset.x + int32_t(area.extent.width);
+    constants.area[3] = area.offset.y + int32_t(area.extent.height);
+    api.vkCmdPushConstants(commands, resolveLayout_, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants, &constants);
+    api.vkCmdDraw(commands, 3, 1, 0, 0);
+    EndPass();
+    context_.Transition(resolved_.image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                        VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
 }
 
 bool Target::CopyOut(VkImage image, uint32_t width, uint32_t height) {

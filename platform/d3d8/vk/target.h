@@ -4,7 +4,14 @@
 // samples as the reference device does (shaders.h), then copied to host
 // memory; a single-sampled one is copied as it is. Row k of the image is device row k.
 //
-// The image stays in COLOR_ATTACHMENT_OPTIMAL between the commands of this file.
+// A draw may also go to one sample at a time: BeginSample copies that sample of every
+// pixel into the single-sampled image (the resolve's, whose contents matter only while
+// a picture is read) and leaves its render pass open for the draw, with pipelines made
+// for SampleRenderPass(); EndSample copies the image back into that sample alone.
+// Drawn there, a draw is rasterized with one sample, at the pixel centre, and blends
+// against that sample's own values.
+//
+// The images stay in COLOR_ATTACHMENT_OPTIMAL between the commands of this file.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +20,7 @@
 #include "platform/d3d8/backend.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/vk/context.h"
+#include "platform/d3d8/vk/shaders.h"
 #include "platform/display/display.h"
 
 namespace platform::d3d8::vk {
@@ -32,6 +40,13 @@ public:
     void BeginPass();
     // Ends it, so that transfers may be recorded.
     void EndPass();
+    // Makes what BeginSample and EndSample use; false when the driver refuses it.
+    bool ReadyForSamples();
+    // Multisampled only, once ReadyForSamples: copies sample `sample` of the pixels of `area` into the
+    // single-sampled image and begins a render pass on it (SampleRenderPass()).
+    void BeginSample(uint32_t sample, const VkRect2D& area);
+    // Ends that render pass and copies the pixels of `area` into sample `sample` alone.
+    void EndSample(uint32_t sample, const VkRect2D& area);
     // Sets the pixels of `rects` (inside the target) to `colour` in the target's precision.
     void Clear(const PixelRect* rects, size_t count, D3DCOLOR colour);
     // Resolves (when multisampled) and reads the picture back as 0x00RRGGBB pixels;
@@ -41,6 +56,7 @@ public:
     bool ReadSampleBytes(uint32_t x, uint32_t y, std::vector<uint8_t>* bytes);
 
     VkRenderPass RenderPass() const { return renderPass_; }
+    VkRenderPass SampleRenderPass() const { return resolvePass_; }
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
     uint32_t Samples() const { return samples_; }
@@ -49,7 +65,12 @@ public:
 
 private:
     void Free();
-    bool MakeResolvePipeline(VkFormat format);
+    bool MakeResolvePipeline();
+    // Ends the drawing pass, makes the drawn image readable and runs the resolve
+    // program with `constants` over `scissor` of `framebuffer` (`width` x `height`),
+    // leaving its render pass open.
+    void StartResolveProgram(VkFramebuffer framebuffer, uint32_t width, uint32_t height, const VkRect2D& scissor,
+                             const ResolveConstants& constants);
     // Runs the resolve program over `width` x 1 or the whole target into `framebuffer`.
     void RunResolve(VkFramebuffer framebuffer, uint32_t width, uint32_t height, int32_t mode, uint32_t x, uint32_t y);
     // Copies `width` x `height` of `image` (in COLOR_ATTACHMENT_OPTIMAL) into the
@@ -70,9 +91,11 @@ private:
     VkFramebuffer framebuffer_ = VK_NULL_HANDLE, resolvedFramebuffer_ = VK_NULL_HANDLE, rowFramebuffer_ = VK_NULL_HANDLE;
     VkDescriptorSetLayout resolveSetLayout_ = VK_NULL_HANDLE;
     VkDescriptorPool resolvePool_ = VK_NULL_HANDLE;
-    VkDescriptorSet resolveSet_ = VK_NULL_HANDLE;
+    VkDescriptorSet resolveSet_ = VK_NULL_HANDLE;   // reads draw_
+    VkDescriptorSet resolvedSet_ = VK_NULL_HANDLE;  // reads resolved_
     VkPipelineLayout resolveLayout_ = VK_NULL_HANDLE;
     VkPipeline resolvePipeline_ = VK_NULL_HANDLE;
+    VkPipeline putSamplePipeline_ = VK_NULL_HANDLE;  // into draw_, one sample
     VkSampler sampler_ = VK_NULL_HANDLE;
     Buffer readBack_;
 };

@@ -306,11 +306,24 @@ HRESULT VkBackend::Draw(const DrawCall& call) {
     fixed.blendOp = d.blend.operation;
     fixed.writeMask = d.writeMask;
     fixed.cull = d.cull;
-    fixed.samples = target_->Samples() > 0 ? target_->Samples() : 1;
+    const uint32_t samples = target_->Samples();
+    // Vulkan rasterizes a multisampled target per sample, always: with antialiasing off
+    // the draw goes to each sample the mask keeps on its own, rasterized with one
+    // sample (coverage at the pixel centre) into a copy of that sample, which then goes
+    // back into it alone. Each sample blends against its own values, as on the
+    // reference device.
+    const bool oneSampleAtATime = samples > 0 && !d.multisampleAntialias;
+    const uint32_t kept = samples > 0 ? uint32_t(d.sampleMask) & ((1u << samples) - 1) : 1;
+    if (kept == 0) return D3D_OK;
+    fixed.samples = samples > 0 && !oneSampleAtATime ? samples : 1;
     fixed.sampleMask = fixed.samples > 1 ? uint32_t(d.sampleMask) : 0xffffffffu;
-    const VkPipeline pipeline =
-        pipelines_->Get(key, layout, fixed, target_->HasAlpha(), target_->RenderPass(), &lastError_);
+    const VkRenderPass pass = oneSampleAtATime ? target_->SampleRenderPass() : target_->RenderPass();
+    const VkPipeline pipeline = pipelines_->Get(key, layout, fixed, target_->HasAlpha(), pass, &lastError_);
     if (!pipeline) return D3DERR_INVALIDCALL;
+    if (oneSampleAtATime && !target_->ReadyForSamples()) {
+        lastError_ = "the pipeline that copies into one sample could not be made";
+        return D3DERR_INVALIDCALL;
+    }
 
     // Uploads happen outside the render pass, before the draw is recorded.
     VkDescriptorImageInfo images[gpu::kStages] = {};
@@ -369,21 +382,35 @@ HRESULT VkBackend::Draw(const DrawCall& call) {
     constants.scissor[2] = float(r.right);
     constants.scissor[3] = float(r.bottom);
 
-    target_->BeginPass();
     const DeviceApi& api = context_->Api();
     const VkCommandBuffer commands = context_->Commands();
-    api.vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
-    const VkViewport viewport{0, 0, float(side), float(side), 0, 1};
     const VkRect2D scissor{{int32_t(r.left), int32_t(r.top)}, {r.right - r.left, r.bottom - r.top}};
-    api.vkCmdSetViewport(commands, 0, 1, &viewport);
-    api.vkCmdSetScissor(commands, 0, 1, &scissor);
-    api.vkCmdPushConstants(commands, pipelines_->Layout(), VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                           sizeof constants, &constants);
-    if (set)
-        api.vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines_->Layout(), 0, 1, &set, 0,
-                                    nullptr);
-    api.vkCmdBindVertexBuffers(commands, 0, 1, &vertexBuffer, &vertexOffset);
-    api.vkCmdDraw(commands, uint32_t(count), 1, 0, 0);
+    // Everything is bound again for each draw: the copies of a sample bind their own.
+    auto draw = [&] {
+        api.vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        const VkViewport viewport{0, 0, float(side), float(side), 0, 1};
+        api.vkCmdSetViewport(commands, 0, 1, &viewport);
+        api.vkCmdSetScissor(commands, 0, 1, &scissor);
+        api.vkCmdPushConstants(commands, pipelines_->Layout(),
+                               VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof constants,
+                               &constants);
+        if (set)
+            api.vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipelines_->Layout(), 0, 1, &set,
+                                        0, nullptr);
+        api.vkCmdBindVertexBuffers(commands, 0, 1, &vertexBuffer, &vertexOffset);
+        api.vkCmdDraw(commands, uint32_t(count), 1, 0, 0);
+    };
+    if (!oneSampleAtATime) {
+        target_->BeginPass();
+        draw();
+        return D3D_OK;
+    }
+    for (uint32_t sample = 0; sample < samples; ++sample) {
+        if ((kept & (1u << sample)) == 0) continue;
+        target_->BeginSample(sample, scissor);
+        draw();
+        target_->EndSample(sample, scissor);
+    }
     return D3D_OK;
 }
 
