@@ -3,10 +3,11 @@
 // test): seeded random scenes over every state the system can set
 // (tests/support/random_scene.h: every blend factor and operation, stage operation
 // and argument with its modifiers, address mode and border, alpha-test function,
-// cull, shading, dither, write mask, every back-buffer and texture format and every
-// sample count the driver offers, clears, viewports, rhw from 0.1 to 10, transformed
-// vertices through world, view and projection, several textured stages), each drawn
-// by both devices and compared over the whole resolved picture.
+// cull, shading, dither, write mask, multisample antialiasing on or off under any
+// sample mask, every back-buffer and texture format and every sample count the
+// driver offers, clears, viewports, rhw from 0.1 to 10, transformed vertices through
+// world, view and projection, several textured stages), each drawn by both devices
+// and compared over the whole resolved picture.
 //
 // The two may differ only where the driver does the work by its own rules. Each rule
 // is named, says why the work is the driver's, and bounds what it allows; both APIs
@@ -66,11 +67,6 @@
 //   of detail, from derivatives it takes over a quad of pixels where the reference
 //   device differentiates exactly; near the boundary the two choose differently. The
 //   scenes here give each stage one filter for both.
-//
-// The scenes keep multisample antialiasing on when the target is multisampled:
-// switched off, coverage is the pixel centre's, written to the samples the mask keeps,
-// and neither API can draw that (OpenGL without GL_MULTISAMPLE ignores the sample
-// mask, Vulkan has no single-sample rasterization of a multisampled target).
 //
 // Everything else is a failure, reported with the scene, the first pixel outside
 // the rules and the first draw after which the hardware picture leaves them, with
@@ -170,7 +166,6 @@ SceneChoices DriverChoices(const DriverTargets& targets) {
     c.oneFilter = true;
     c.planeTexCoords = true;
     c.planeColours = true;
-    c.antialiasOffWhenMultisampled = false;
     c.targetFormats = targets.formats;
     c.sampleTypes = {D3DMULTISAMPLE_NONE};
     for (uint32_t n : {2u, 4u, 8u, 16u}) {

@@ -106,8 +106,7 @@ uint32_t EnvironmentCount(const char* name, uint32_t fallback) {
 }
 
 RandomScene::RandomScene(uint32_t seed, const SceneChoices& choices) : rng_(seed), oneFilter_(choices.oneFilter),
-      planeTexCoords_(choices.planeTexCoords), planeColours_(choices.planeColours),
-      antialiasOffWhenMultisampled_(choices.antialiasOffWhenMultisampled) {
+      planeTexCoords_(choices.planeTexCoords), planeColours_(choices.planeColours) {
     target_.width = 1 + U(100);
     target_.height = 1 + U(80);
     if (U(4) == 0) {
@@ -261,9 +260,7 @@ DWORD RandomScene::StageArg() {
 void RandomScene::RandomStates() {
     d_->SetRenderState(D3DRS_CULLMODE, 1 + U(3));
     d_->SetRenderState(D3DRS_SHADEMODE, 1 + U(2));
-    const bool antialias = U(4) != 0;
-    d_->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS,
-                       antialias || (!antialiasOffWhenMultisampled_ && target_.samples != D3DMULTISAMPLE_NONE));
+    d_->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, U(4) != 0);
     d_->SetRenderState(D3DRS_MULTISAMPLEMASK, U(3) == 0 ? Bits() : 0xffffffffu);
     d_->SetRenderState(D3DRS_ALPHABLENDENABLE, U(2));
     d_->SetRenderState(D3DRS_SRCBLEND, 1 + U(11));

@@ -53,12 +53,6 @@ struct SceneChoices {
     // colour at a pixel centre outside it swing over the whole range with the
     // smallest move of a corner.
     bool planeColours = false;
-    // Whether a draw into a multisampled target may switch multisample antialiasing
-    // off. Off, coverage is the pixel centre's, written to the samples the mask keeps:
-    // OpenGL without GL_MULTISAMPLE ignores the sample mask and writes every sample,
-    // and Vulkan has no single-sample rasterization of a multisampled target, so a GPU
-    // device cannot draw that state as the reference device does.
-    bool antialiasOffWhenMultisampled = true;
 };
 
 // A change of a scene too small to change anything but a tie: every position moved
@@ -147,7 +141,6 @@ private:
     bool oneFilter_ = false;
     bool planeTexCoords_ = false;
     bool planeColours_ = false;
-    bool antialiasOffWhenMultisampled_ = true;
     double pixelX_ = 0, pixelY_ = 0;  // the pixel position of the vertex being written
     SceneTarget target_{};
     SceneFacts facts_{};
