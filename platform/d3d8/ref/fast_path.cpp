@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/d3d8/ref/off_screen.h"
 #include "platform/d3d8/ref/pixel_paths.h"
 #include "platform/d3d8/ref/raster_settings.h"
 #include "platform/d3d8/ref/resolve.h"
@@ -104,7 +105,22 @@ FastPath::SharedSetup& FastPath::AddShared(const DrawSetup& setup) {
 
 void FastPath::Draw(const DrawSetup& setup, D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
                     uint32_t stride, uint64_t content, uint64_t setupSerial) {
-    if (VertexCountFor(type, primitiveCount) < 3) return;
+    const uint32_t vertexCount = uint32_t(VertexCountFor(type, primitiveCount));
+    if (vertexCount < 3) return;
+    if (shortcuts_.offScreenDraws && content != 0 && primitiveCount >= kOffScreenMinPrimitives) {
+        // The box of named bytes is worked out once, when they have been drawn a few
+        // times in a row: the probe's tiled mode draws one run of its vertices with a
+        // transform per tile, its three squares twice.
+        const BoxKey key{content, vertices, stride, vertexCount};
+        if (!(key == boxKey_)) {
+            boxKey_ = key;
+            boxDraws_ = 0;
+        }
+        if (boxDraws_ < kOffScreenDrawsBeforeBox && ++boxDraws_ == kOffScreenDrawsBeforeBox)
+            box_ = BoxOfPositions(vertices, stride, vertexCount);
+        if (boxDraws_ == kOffScreenDrawsBeforeBox && PastOneEdge(setup.layout, setup.transform, setup.clip, box_))
+            return;
+    }
     SharedSetup* shared = nullptr;
     if (setupSerial != 0 && setupSerial == sharedSerial_ && sharedCount_ > 0) {
         SharedSetup& last = *shared_[sharedCount_ - 1];

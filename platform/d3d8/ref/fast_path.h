@@ -29,6 +29,7 @@
 
 #include "platform/d3d8/ref/draw_times.h"
 #include "platform/d3d8/ref/front_end_inputs.h"
+#include "platform/d3d8/ref/off_screen.h"
 #include "platform/d3d8/ref/pipeline.h"
 #include "platform/d3d8/ref/render_target.h"
 #include "platform/d3d8/ref/shortcuts.h"
@@ -95,6 +96,16 @@ private:
     void StartWork();
     ThreadWork AddWork();
 
+    // Draws of fewer primitives are queued without looking at their box
+    // (off_screen.h): a box worked out anew reads every vertex once, about a third of
+    // what the front end spends on them, and small draws are mostly the overlay's and
+    // the probe's few large triangles, which are on the screen.
+    static constexpr uint32_t kOffScreenMinPrimitives = 64;
+    // The box of a run of vertices is worked out at its fourth draw in a row: it
+    // costs about a tenth of a three-square frame of the probe, which draws its run
+    // twice and has no tile off the screen, and the tiled mode draws its run a hundred
+    // times and more.
+    static constexpr uint32_t kOffScreenDrawsBeforeBox = 4;
     static constexpr uint64_t kMaxQueuedPrimitives = uint64_t(1) << 24;
     static constexpr size_t kMaxQueuedDraws = 1 << 16;
 
@@ -114,6 +125,16 @@ private:
     // The tiles of the target being flushed.
     int32_t tilesX_ = 0, tilesY_ = 0;
     Shortcuts shortcuts_;
+    // The box of the positions last looked at, and the vertices it was worked out from.
+    struct BoxKey {
+        uint64_t content = 0;
+        const uint8_t* data = nullptr;
+        uint32_t stride = 0, count = 0;
+        bool operator==(const BoxKey&) const = default;
+    };
+    BoxKey boxKey_;
+    uint32_t boxDraws_ = 0;  // draws of boxKey_ in a row
+    PositionBox box_;
     DrawTimes times_;
     std::vector<ThreadWork> work_;  // one per thread of the pool
 };

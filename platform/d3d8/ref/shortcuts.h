@@ -33,6 +33,18 @@ struct Shortcuts {
     // KernelCheck.*, FrontEndKernel.*, ListLooksKernel.*.
     bool vectorKernels = true;
 
+    // Draws off the screen: a draw of named vertex bytes (draw_copies.h) of 64
+    // primitives or more, with a transform that keeps w = 1, whose positions' box
+    // puts every vertex past one edge of the screen draws nothing and is not queued
+    // (off_screen.h). When: the probe's tiled mode draws a lattice of tiles that
+    // reaches past the right and bottom edges, about a third of its tiles in the
+    // window. The box of a run of vertices is worked out at its fourth draw in a row.
+    // Saves, moving, on one thread (against the build before it, two rounds in turn):
+    // 0.21 to 0.24 of the tiled window's frame at grid 64 and 4 samples, 0.31 at grid
+    // 96, 0.16 at grid 32 and 16 samples, 0.04 to 0.07 of the fullscreen frame at grid
+    // 32 and 16 samples. Guarded by OffScreenDraws.*.
+    bool offScreenDraws = true;
+
     // Box rejection: a triangle whose snapped bounding box holds no sample position
     // the draw keeps is dropped before setup (early_rejection.h). When: the
     // triangle needs no clipping. Guarded by ProbeGeometry.*, FillRule.*.
@@ -179,6 +191,7 @@ struct ShortcutSwitch {
 
 inline constexpr ShortcutSwitch kShortcutSwitches[] = {
     {"vectorKernels", &Shortcuts::vectorKernels},
+    {"offScreenDraws", &Shortcuts::offScreenDraws},
     {"boxRejection", &Shortcuts::boxRejection},
     {"coverageRejection", &Shortcuts::coverageRejection},
     {"listLooks", &Shortcuts::listLooks},
