@@ -24,8 +24,12 @@
 //   patterns), or the whole scene moved by one snapping step (four diagonals: a tie
 //   on any edge, clipped or not, goes one way in one of them); every position moved
 //   by 1/1024 pixel (four diagonals) or its depth by 1/4096; every texture
-//   coordinate moved by 1/4096 (four diagonals); every alpha reference moved by one
-//   level (two). Nothing else counts as a tie.
+//   coordinate moved by 1/4096 (four diagonals), or each triangle's by its own
+//   +-1/4096 (eight patterns: by the parity of the triangle's index in u or in v,
+//   and four of random signs), since the driver interpolates each triangle's
+//   coordinates in its own float arithmetic and two triangles that meet in a pixel
+//   decide the same texel edge each their own way; every alpha reference moved by
+//   one level (two). Nothing else counts as a tie.
 //
 // DriverArithmetic: the driver's blend unit blends at the target's precision with its
 //   own rounding (for 16-bit targets the README says so), it interpolates colours and
@@ -121,6 +125,8 @@ std::vector<SceneNudge> TieNudges() {
             nudges.push_back(SceneNudge{.x = sx * kHair, .y = sy * kHair});
             nudges.push_back(SceneNudge{.u = sx * kTexel, .v = sy * kTexel});
         }
+    for (uint32_t pattern = 1; pattern <= 8; ++pattern)
+        nudges.push_back(SceneNudge{.texelTie = kTexel, .tiePattern = pattern});
     nudges.push_back(SceneNudge{.z = kDepth});
     nudges.push_back(SceneNudge{.z = -kDepth});
     nudges.push_back(SceneNudge{.alphaRef = 1});

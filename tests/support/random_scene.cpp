@@ -667,6 +667,63 @@ void RandomScene::NoteDraw(const Layout& layout, D3DPRIMITIVETYPE type, uint32_t
     lastDraw_ = text.str();
 }
 
+// Rewrites the draw's vertices as a list of its triangles, in their order, with
+// each triangle's texture coordinates moved by the nudge's own +-texelTie. The list
+// keeps each triangle's corners in the order the device assembles them, so that a
+// clipped triangle is split into the same pieces; with flat shading each starts
+// with its flat-shading vertex instead, its winding kept.
+void RandomScene::OwnTexelTies(const Layout& layout, D3DPRIMITIVETYPE* type, uint32_t* primitives) {
+    const size_t stride = layout.stride;
+    const size_t tex = stride - 8 * size_t(layout.texSets);
+    DWORD shading = D3DSHADE_GOURAUD;
+    d_->GetRenderState(D3DRS_SHADEMODE, &shading);
+    const bool flat = shading == D3DSHADE_FLAT;
+    std::vector<uint8_t> list;
+    list.reserve(size_t(*primitives) * 3 * stride);
+    for (uint32_t k = 0; k < *primitives; ++k) {
+        uint32_t corners[3] = {3 * k, 3 * k + 1, 3 * k + 2};
+        if (*type == D3DPT_TRIANGLESTRIP) {
+            corners[0] = k, corners[1] = k + 1, corners[2] = k + 2;
+            if (k & 1) {
+                if (flat) corners[1] = k + 2, corners[2] = k + 1;
+                else corners[0] = k + 1, corners[1] = k;
+            }
+        }
+        if (*type == D3DPT_TRIANGLEFAN) {
+            if (flat) corners[0] = k + 1, corners[1] = k + 2, corners[2] = 0;
+            else corners[0] = 0, corners[1] = k + 1, corners[2] = k + 2;
+        }
+        double su = 0, sv = 0;
+        const double parity = (k & 1) ? -1 : 1;
+        switch (nudge_.tiePattern) {
+        case 1: su = parity; break;
+        case 2: su = -parity; break;
+        case 3: sv = parity; break;
+        case 4: sv = -parity; break;
+        default: {
+            uint32_t h = k * 0x9e3779b1u ^ facts_.draws * 0x85ebca77u ^ nudge_.tiePattern * 0xc2b2ae3du;
+            h ^= h >> 15;
+            h *= 0x2c1b3c6du;
+            h ^= h >> 12;
+            su = (h & 1) ? 1 : -1;
+            sv = (h & 2) ? 1 : -1;
+        }
+        }
+        for (uint32_t c : corners) {
+            const size_t at = list.size();
+            list.insert(list.end(), data_.begin() + ptrdiff_t(c * stride), data_.begin() + ptrdiff_t((c + 1) * stride));
+            for (uint32_t set = 0; set < layout.texSets; ++set) {
+                float uv[2];
+                std::memcpy(uv, list.data() + at + tex + 8 * set, 8);
+                uv[0] += float(su * nudge_.texelTie), uv[1] += float(sv * nudge_.texelTie);
+                std::memcpy(list.data() + at + tex + 8 * set, uv, 8);
+            }
+        }
+    }
+    data_ = std::move(list);
+    *type = D3DPT_TRIANGLELIST;
+}
+
 // Turns the draw about to be made into one that counts its blends: where it might
 // blend it adds one level to the target (the alpha test and the sample mask set
 // aside, so that it never counts fewer); where it writes without blending it sets
@@ -784,7 +841,13 @@ void RandomScene::DrawSomething() {
     ASSERT_EQ(d_->SetVertexShader(layout.fvf), D3D_OK);
     NoteDraw(layout, type, prims);
     if (nudge_.countBlends) CountBlends();
-    if (U(3) == 0) {
+    const bool throughBuffer = U(3) == 0;
+    if (nudge_.tiePattern != 0 && layout.texSets > 0) {
+        D3DPRIMITIVETYPE listType = type;
+        uint32_t triangles = prims;
+        OwnTexelTies(layout, &listType, &triangles);
+        ASSERT_EQ(d_->DrawPrimitiveUP(listType, triangles, data_.data(), layout.stride), D3D_OK);
+    } else if (throughBuffer) {
         // Through the vertex buffer, rewritten for every draw that uses it.
         BYTE* bytes = nullptr;
         ASSERT_EQ(buffer_->Lock(0, 0, &bytes, 0), D3D_OK);

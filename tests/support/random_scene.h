@@ -66,6 +66,11 @@ struct SceneNudge {
     int32_t alphaRef = 0;
     double jitter = 0;
     uint32_t seed = 0;
+    // Each triangle's texture coordinates moved by +-texelTie on their own, the
+    // draws played as lists of their triangles: pattern 1 to 4 signs u (1, 2) or v
+    // (3, 4) by the parity of the triangle's index, 5 to 8 take random signs for both.
+    double texelTie = 0;
+    uint32_t tiePattern = 0;
     // Instead of its colours the scene draws how many blends reach each pixel since
     // it was last written unblended or cleared, one level of green (and red and
     // blue) each; played onto an 8-bit target.
@@ -135,6 +140,7 @@ private:
     void Transforms();
     void NoteDraw(const Layout& layout, D3DPRIMITIVETYPE type, uint32_t primitives);
     void CountBlends();
+    void OwnTexelTies(const Layout& layout, D3DPRIMITIVETYPE* type, uint32_t* primitives);
     void DrawSomething();
 
     std::mt19937 rng_;
