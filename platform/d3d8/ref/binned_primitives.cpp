@@ -24,8 +24,7 @@ void BinnedPrimitives::Clear(int32_t tilesX, int32_t tilesY) {
     triangles.clear();
     fragments.clear();
     vertices.clear();
-    order.clear();
-    rects.clear();
+    placed.clear();
     touched = TileRect{tilesX, tilesY, -1, -1};
 }
 
@@ -41,14 +40,11 @@ void BinnedPrimitives::FillBins() {
     // each bin starts, then fill the bins in submission order.
     offsets.assign(tiles + 1, 0);
     uint32_t* count = offsets.data() + 1;
-    for (const TileRect& r : rects) ForEachTile(u, r, [&](size_t i) { ++count[i]; });
+    for (const PlacedEntry& p : placed) ForEachTile(u, p.tiles, [&](size_t i) { ++count[i]; });
     for (size_t i = 0; i < tiles; ++i) offsets[i + 1] += offsets[i];
     entries.resize(offsets[tiles]);
     uint32_t* next = offsets.data();  // advanced, then restored below
-    for (size_t k = 0; k < rects.size(); ++k) {
-        const uint32_t entry = order[k];
-        ForEachTile(u, rects[k], [&](size_t i) { entries[next[i]++] = entry; });
-    }
+    for (const PlacedEntry& p : placed) ForEachTile(u, p.tiles, [&](size_t i) { entries[next[i]++] = p.entry; });
     // Each offset now holds where the next bin starts; shift back by one bin.
     for (size_t i = tiles; i > 0; --i) next[i] = next[i - 1];
     next[0] = 0;

@@ -53,13 +53,18 @@ struct OwnedVertex {
 // fragment.
 constexpr uint32_t kFragmentEntry = 1u << 31;
 
+// A primitive as binning takes it: its entry and the tiles it may touch.
+struct PlacedEntry {
+    TileRect tiles;
+    uint32_t entry;
+};
+
 struct BinnedPrimitives {
     std::vector<BinnedTriangle> triangles;
     std::vector<BinnedFragment> fragments;
     std::vector<OwnedVertex> vertices;
-    // Every primitive in submission order: its entry and the tiles it may touch.
-    std::vector<uint32_t> order;
-    std::vector<TileRect> rects;
+    // Every primitive in submission order.
+    std::vector<PlacedEntry> placed;
     // The tiles any primitive may touch (grown as primitives are added).
     TileRect touched{0, 0, -1, -1};
     // Bins over the tiles of `touched`, row by row: local tile i holds
@@ -71,8 +76,7 @@ struct BinnedPrimitives {
     void Clear(int32_t tilesX, int32_t tilesY);
     // Adds a primitive that may touch `tiles`.
     void Add(uint32_t entry, const TileRect& tiles) {
-        order.push_back(entry);
-        rects.push_back(tiles);
+        placed.push_back(PlacedEntry{tiles, entry});
         touched.x0 = std::min(touched.x0, tiles.x0);
         touched.y0 = std::min(touched.y0, tiles.y0);
         touched.x1 = std::max(touched.x1, tiles.x1);

@@ -124,8 +124,13 @@ void SegmentFrontEnd::SetUpInside(const int64_t sx[3], const int64_t sy[3], cons
     std::array<int, 3> o;
     int64_t area2;
     if (!OrderSnappedTriangle(sx, sy, in_.cull, &o, &area2)) return;
-    const std::array<uint32_t, 3> v{Own(corner[o[0]]), Own(corner[o[1]]), Own(corner[o[2]])};
-    BinTriangle({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2, v, Own(flat), looked);
+    std::array<uint32_t, 3> v{kNoVertex, kNoVertex, kNoVertex};
+    uint32_t flatCopy = kNoVertex;
+    if (keepVertices_) {
+        v = {Own(corner[o[0]]), Own(corner[o[1]]), Own(corner[o[2]])};
+        flatCopy = Own(flat);
+    }
+    BinTriangle({sx[o[0]], sx[o[1]], sx[o[2]]}, {sy[o[0]], sy[o[1]], sy[o[2]]}, area2, v, flatCopy, looked);
 }
 
 void SegmentFrontEnd::SetUpClipped(const uint32_t corner[3], int flatCorner, uint32_t flat) {
