@@ -135,7 +135,7 @@ TEST_P(GlRenderer, TransformedTrianglesWithANonFiniteVertexAreDropped) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, GlRenderer,
                          ::testing::Values(D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
-                                           D3DMULTISAMPLE_8_SAMPLES),
+                                           D3DMULTISAMPLE_8_SAMPLES, D3DMULTISAMPLE_16_SAMPLES),
                          [](const auto& info) {
                              std::string name = std::to_string(int(info.param));
                              name.insert(name.begin(), 'x');

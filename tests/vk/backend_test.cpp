@@ -94,7 +94,10 @@ TEST_P(VulkanBackend, WithAntialiasingOffTheSampleMaskChoosesTheSamplesEachBlend
 
 TEST_P(VulkanBackend, TransformedVerticesWithPerspectiveAndNearPlane) { ExpectSame(PerspectiveScene(GetParam())); }
 
-INSTANTIATE_TEST_SUITE_P(Samples, VulkanBackend, ::testing::Values(D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES),
+// Every count a device may offer; those this one does not are skipped.
+INSTANTIATE_TEST_SUITE_P(Samples, VulkanBackend,
+                         ::testing::Values(D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
+                                           D3DMULTISAMPLE_8_SAMPLES, D3DMULTISAMPLE_16_SAMPLES),
                          [](const auto& info) {
                              std::string name = std::to_string(int(info.param));
                              name.insert(name.begin(), 'x');
