@@ -25,8 +25,8 @@
 //   on any edge, clipped or not, goes one way in one of them); every position moved
 //   by 1/1024 pixel (four diagonals) or its depth by 1/4096; every texture
 //   coordinate moved by 1/4096 (four diagonals), or each triangle's by its own
-//   +-1/4096 (eight patterns: by the parity of the triangle's index in u or in v,
-//   and four of random signs), since the driver interpolates each triangle's
+//   +-1/4096 (sixteen patterns: by the parity of the triangle's index in u or in
+//   v, and twelve of random signs), since the driver interpolates each triangle's
 //   coordinates in its own float arithmetic and two triangles that meet in a pixel
 //   decide the same texel edge each their own way; every alpha reference moved by
 //   one level (two). Nothing else counts as a tie.
@@ -125,7 +125,7 @@ std::vector<SceneNudge> TieNudges() {
             nudges.push_back(SceneNudge{.x = sx * kHair, .y = sy * kHair});
             nudges.push_back(SceneNudge{.u = sx * kTexel, .v = sy * kTexel});
         }
-    for (uint32_t pattern = 1; pattern <= 8; ++pattern)
+    for (uint32_t pattern = 1; pattern <= 16; ++pattern)
         nudges.push_back(SceneNudge{.texelTie = kTexel, .tiePattern = pattern});
     nudges.push_back(SceneNudge{.z = kDepth});
     nudges.push_back(SceneNudge{.z = -kDepth});

@@ -68,7 +68,7 @@ struct SceneNudge {
     uint32_t seed = 0;
     // Each triangle's texture coordinates moved by +-texelTie on their own, the
     // draws played as lists of their triangles: pattern 1 to 4 signs u (1, 2) or v
-    // (3, 4) by the parity of the triangle's index, 5 to 8 take random signs for both.
+    // (3, 4) by the parity of the triangle's index, those from 5 on random signs for both.
     double texelTie = 0;
     uint32_t tiePattern = 0;
     // Instead of its colours the scene draws how many blends reach each pixel since
