@@ -400,7 +400,7 @@ TEST_P(HalAgainstRef, BeyondTheHorizonOfATransformedTriangleOnlyThePixelsAcrossI
         clip.push_back(c);
     }
     const D3DVIEWPORT8 viewport{0, 0, 16, 16, 0, 1};
-    tessary::testing::MarkTransformed(clip, D3DPT_TRIANGLELIST, 1, viewport, D3DMULTISAMPLE_4_SAMPLES, &unstable);
+    tessary::testing::MarkTransformed(clip, D3DPT_TRIANGLELIST, 1, viewport, D3DMULTISAMPLE_4_SAMPLES, false, &unstable);
     EXPECT_NE(unstable.samples[6 * 16 + 3], 0u) << "the pixel across the horizon is marked";
     int marked = 0;
     for (size_t i = 0; i < 256; ++i) {

@@ -835,8 +835,13 @@ void RandomScene::DrawSomething() {
             }
         }
     }
-    if (nudge_.markUnstable && layout.screen) MarkPreTransformed(screen, type, prims, target_.samples, &unstable_);
-    if (nudge_.markUnstable && !layout.screen) MarkTransformed(clip, type, prims, viewport_, target_.samples, &unstable_);
+    DWORD antialias = TRUE;
+    d_->GetRenderState(D3DRS_MULTISAMPLEANTIALIAS, &antialias);
+    const bool centreCoverage = !antialias && target_.samples != D3DMULTISAMPLE_NONE;
+    if (nudge_.markUnstable && layout.screen)
+        MarkPreTransformed(screen, type, prims, target_.samples, centreCoverage, &unstable_);
+    if (nudge_.markUnstable && !layout.screen)
+        MarkTransformed(clip, type, prims, viewport_, target_.samples, centreCoverage, &unstable_);
 
     ASSERT_EQ(d_->SetVertexShader(layout.fvf), D3D_OK);
     NoteDraw(layout, type, prims);

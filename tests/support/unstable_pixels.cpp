@@ -8,7 +8,12 @@
 namespace tessary::testing {
 namespace {
 
-using Pattern = std::vector<platform::d3d8::SamplePosition>;
+// Where the samples of a pixel are covered: at their positions, or (antialiasing
+// off in a multisampled target) all of them at the centre's.
+struct Pattern {
+    std::vector<platform::d3d8::SamplePosition> at;
+    uint32_t centreWrites = 0;  // the samples a covered centre writes; 0: each its own
+};
 
 constexpr double kHalfStep = 1.0 / 512;  // the most snapping to 1/256 pixel moves a corner
 constexpr double kFloatStep = 1.0 / 65536;  // a float's precision in a position of up to 128 pixels
@@ -16,8 +21,10 @@ constexpr double kFloatPrecision = 1.0 / (1 << 24);
 constexpr double kReach = 128;  // pixels: the targets, and the driver's origin of its planes, lie within
 constexpr double kSampleMargin = 1.0 / 256;  // a sample this close to an edge counts as inside
 
-Pattern PatternOf(D3DMULTISAMPLE_TYPE samples) {
-    return platform::d3d8::StandardSamplePositions(samples == D3DMULTISAMPLE_NONE ? 1 : uint32_t(samples));
+Pattern PatternOf(D3DMULTISAMPLE_TYPE samples, bool centreCoverage) {
+    const uint32_t n = samples == D3DMULTISAMPLE_NONE ? 1 : uint32_t(samples);
+    if (centreCoverage) return {{platform::d3d8::SamplePosition{}}, n == 32 ? ~0u : (1u << n) - 1};
+    return {platform::d3d8::StandardSamplePositions(n), 0};
 }
 
 // Twice the signed area of (a, b, p).
@@ -49,9 +56,9 @@ bool Inside(const std::vector<ScreenCorner>& polygon, double area, double x, dou
 uint32_t SamplesInside(const std::vector<ScreenCorner>& polygon, double area, int64_t x, int64_t y,
                        const Pattern& pattern) {
     uint32_t mask = 0;
-    for (size_t i = 0; i < pattern.size(); ++i)
-        if (Inside(polygon, area, double(x) + pattern[i].x, double(y) + pattern[i].y, kSampleMargin)) mask |= 1u << i;
-    return mask;
+    for (size_t i = 0; i < pattern.at.size(); ++i)
+        if (Inside(polygon, area, double(x) + pattern.at[i].x, double(y) + pattern.at[i].y, kSampleMargin)) mask |= 1u << i;
+    return pattern.centreWrites != 0 && mask != 0 ? pattern.centreWrites : mask;
 }
 
 // The pixels a polygon's samples may reach, inside the target.
@@ -271,9 +278,9 @@ std::vector<std::array<uint32_t, 3>> DrawTriangles(D3DPRIMITIVETYPE type, uint32
 }
 
 void MarkPreTransformed(const std::vector<ScreenCorner>& corners, D3DPRIMITIVETYPE type, uint32_t primitives,
-                        D3DMULTISAMPLE_TYPE samples, UnstablePixels* pixels) {
+                        D3DMULTISAMPLE_TYPE samples, bool centreCoverage, UnstablePixels* pixels) {
     if (pixels->width == 0 || pixels->height == 0) return;
-    const Pattern pattern = PatternOf(samples);
+    const Pattern pattern = PatternOf(samples, centreCoverage);
     for (const std::array<uint32_t, 3>& i : DrawTriangles(type, primitives, corners.size())) {
         const std::array<ScreenCorner, 3> t = {corners[i[0]], corners[i[1]], corners[i[2]]};
         if (Finite(t[0]) && Finite(t[1]) && Finite(t[2])) MarkUnstableTriangle(t, pattern, pixels);
@@ -281,9 +288,9 @@ void MarkPreTransformed(const std::vector<ScreenCorner>& corners, D3DPRIMITIVETY
 }
 
 void MarkTransformed(const std::vector<ClipCorner>& corners, D3DPRIMITIVETYPE type, uint32_t primitives,
-                     const D3DVIEWPORT8& vp, D3DMULTISAMPLE_TYPE samples, UnstablePixels* pixels) {
+                     const D3DVIEWPORT8& vp, D3DMULTISAMPLE_TYPE samples, bool centreCoverage, UnstablePixels* pixels) {
     if (pixels->width == 0 || pixels->height == 0) return;
-    const Pattern pattern = PatternOf(samples);
+    const Pattern pattern = PatternOf(samples, centreCoverage);
     for (const std::array<uint32_t, 3>& i : DrawTriangles(type, primitives, corners.size())) {
         const std::vector<ClipCorner> clipped = ClipToDepth(corners[i[0]], corners[i[1]], corners[i[2]]);
         std::vector<ScreenCorner> polygon;

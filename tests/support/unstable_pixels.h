@@ -54,9 +54,10 @@ struct ScreenCorner {
 std::vector<std::array<uint32_t, 3>> DrawTriangles(D3DPRIMITIVETYPE type, uint32_t primitives, size_t vertices);
 
 // Marks the unstable pixels of pre-transformed triangles (corners as the device
-// is given them: x, y and rhw), in a target of `samples`.
+// is given them: x, y and rhw), in a target of `samples`; with `centreCoverage`
+// (multisample antialiasing off) a covered pixel centre writes every sample.
 void MarkPreTransformed(const std::vector<ScreenCorner>& corners, D3DPRIMITIVETYPE type, uint32_t primitives,
-                        D3DMULTISAMPLE_TYPE samples, UnstablePixels* pixels);
+                        D3DMULTISAMPLE_TYPE samples, bool centreCoverage, UnstablePixels* pixels);
 
 // A transformed corner: its clip-space position (D3D's 0 <= z <= w) and attributes.
 struct ClipCorner {
@@ -67,6 +68,7 @@ struct ClipCorner {
 // Marks the pixels beyond the horizon and the unstable pixels of transformed
 // triangles, through viewport `vp`.
 void MarkTransformed(const std::vector<ClipCorner>& corners, D3DPRIMITIVETYPE type, uint32_t primitives,
-                     const D3DVIEWPORT8& vp, D3DMULTISAMPLE_TYPE samples, UnstablePixels* pixels);
+                     const D3DVIEWPORT8& vp, D3DMULTISAMPLE_TYPE samples, bool centreCoverage,
+                     UnstablePixels* pixels);
 
 }  // namespace tessary::testing
