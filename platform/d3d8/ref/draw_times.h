@@ -2,9 +2,9 @@
 // nanoseconds of the monotonic clock. For each stage it keeps the wall time the
 // calling (application) thread spent waiting for the stage's passes over the
 // threads, and the time the threads spent in the stage's tasks together. The clock
-// is read per pass, per batch of the front end and per screen tile, never per
-// triangle or pixel, so that keeping the figures costs the frame nothing it could
-// measure.
+// is read per pass, once per task (a batch of the front end, a screen tile; a
+// thread's next task starts when its last one ended) and once more between a tile's
+// drawing and its resolve, never per triangle or pixel.
 //
 // A flush that resolves draws each tile and then resolves it in one pass; the
 // caller waits for both at once, and its wait is shared between the tiles and the

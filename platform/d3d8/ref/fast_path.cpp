@@ -67,9 +67,12 @@ struct FastPath::WorkerScratch {
 };
 
 // The time one thread spent in the tasks of the current pass, on a cache line of
-// its own so that the threads do not contend for it.
+// its own so that the threads do not contend for it. A thread's next task starts
+// when its last one ended (`last`, 0 before its first), so that the clock is read
+// once a task, not twice: what lies between them is the claim of the next task.
 struct alignas(64) FastPath::ThreadWork {
     uint64_t frontEnd = 0, tiles = 0, resolve = 0;
+    uint64_t last = 0;
 };
 
 FastPath::FastPath() = default;
@@ -299,6 +302,13 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
 
 void FastPath::StartWork() { work_.assign(pool_.Threads(), ThreadWork{}); }
 
+uint64_t FastPath::TaskStart(uint32_t thread) {
+    const uint64_t last = work_[thread].last;
+    return last != 0 ? last : Now();
+}
+
+uint64_t FastPath::TaskEnd(uint32_t thread) { return work_[thread].last = Now(); }
+
 FastPath::ThreadWork FastPath::AddWork() {
     ThreadWork sum;
     for (const ThreadWork& w : work_) {
@@ -318,9 +328,9 @@ void FastPath::Resolve(const RenderTarget& target, display::Image* image) {
     StartWork();
     const uint64_t start = Now();
     pool_.Run(target.tilesX() * target.tilesY(), [&](uint32_t i, uint32_t thread) {
-        const uint64_t begin = Now();
+        const uint64_t begin = TaskStart(thread);
         ResolveTile(target, i % target.tilesX(), i / target.tilesX(), image);
-        work_[thread].resolve += Now() - begin;
+        work_[thread].resolve += TaskEnd(thread) - begin;
     });
     times_.resolve.wall += Now() - start;
     ++times_.resolves;
@@ -362,9 +372,9 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
         w->inputs.segments.reserve(mostSegments);
     }
     pool_.Run(batchCount_, [&](uint32_t b, uint32_t thread) {
-        const uint64_t begin = Now();
+        const uint64_t begin = TaskStart(thread);
         RunBatch(*batches_[b], *scratch_[thread]);
-        work_[thread].frontEnd += Now() - begin;
+        work_[thread].frontEnd += TaskEnd(thread) - begin;
     });
     const uint64_t binned = Now();
     times_.frontEnd.wall += binned - start;
@@ -382,20 +392,20 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
         const uint32_t w = target->tilesX();
         pool_.Run(w * target->tilesY(), [&](uint32_t i, uint32_t thread) {
             const int32_t tx = int32_t(i % w), ty = int32_t(i / w);
-            const uint64_t begin = Now();
+            const uint64_t begin = TaskStart(thread);
             if (tx >= all.x0 && tx <= all.x1 && ty >= all.y0 && ty <= all.y1) RunTile(tx, ty, target);
             const uint64_t drawn = Now();
             ResolveTile(*target, uint32_t(tx), uint32_t(ty), image);
             work_[thread].tiles += drawn - begin;
-            work_[thread].resolve += Now() - drawn;
+            work_[thread].resolve += TaskEnd(thread) - drawn;
         });
     } else if (all.x0 <= all.x1) {
         const uint32_t w = uint32_t(all.x1 - all.x0 + 1);
         const uint32_t tiles = w * uint32_t(all.y1 - all.y0 + 1);
         pool_.Run(tiles, [&](uint32_t i, uint32_t thread) {
-            const uint64_t begin = Now();
+            const uint64_t begin = TaskStart(thread);
             RunTile(all.x0 + int32_t(i % w), all.y0 + int32_t(i / w), target);
-            work_[thread].tiles += Now() - begin;
+            work_[thread].tiles += TaskEnd(thread) - begin;
         });
     }
     const uint64_t wall = Now() - binned;

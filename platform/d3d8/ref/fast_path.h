@@ -95,6 +95,9 @@ private:
     // and gives their sums.
     void StartWork();
     ThreadWork AddWork();
+    // When a task of `thread` starts, and the clock when it ends.
+    uint64_t TaskStart(uint32_t thread);
+    uint64_t TaskEnd(uint32_t thread);
 
     // Draws of fewer primitives are queued without looking at their box
     // (off_screen.h): a box worked out anew reads every vertex once, about a third of
