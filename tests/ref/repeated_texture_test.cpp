@@ -3,7 +3,8 @@
 // fast path shades at once a stretch that reads only such texels: a texture
 // repeated many times over an upright quad, as the probe's texture tiles draw
 // theirs, and a texture of two halves across a quad turned so that both
-// coordinates move along a row, as the overlay's vertical strip draws its own.
+// coordinates move along a row, as the overlay's vertical strip draws its own;
+// and the square on a texture half as tall as it is wide, wrapped both ways.
 // Under every addressing mode of each axis, with and without blending and
 // multisampling, the fast path must leave what the scalar path leaves in every
 // sample.
@@ -47,6 +48,7 @@ struct Case {
     D3DTEXTUREADDRESS u, v;
     D3DMULTISAMPLE_TYPE samples;
     bool blend;
+    UINT rows = kSide;  // the texture's height
 };
 
 class RepeatedTexture : public RefDeviceTest {
@@ -61,10 +63,10 @@ protected:
         SetThreadCount(path == RasterPath::Fast ? 2 : 1);
         Create(kWidth, kHeight, D3DFMT_X8R8G8B8, c.samples);
         IDirect3DTexture8* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture), D3D_OK);
+        EXPECT_EQ(device->CreateTexture(kSide, c.rows, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &texture), D3D_OK);
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (UINT r = 0; r < kSide; ++r)
+        for (UINT r = 0; r < c.rows; ++r)
             for (UINT col = 0; col < kSide; ++col) {
                 const uint16_t t = Texel(c.picture, r, col);
                 std::memcpy(static_cast<uint8_t*>(locked.pBits) + r * locked.Pitch + col * 2, &t, 2);
@@ -124,18 +126,23 @@ protected:
 TEST_F(RepeatedTexture, EveryAddressingLeavesTheScalarPathsSamples) {
     constexpr D3DTEXTUREADDRESS kModes[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DTADDRESS_CLAMP,
                                             D3DTADDRESS_BORDER};
-    for (Picture picture : {Picture::Square, Picture::Halves})
-        for (D3DTEXTUREADDRESS u : kModes)
-            for (D3DTEXTUREADDRESS v : kModes)
-                for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES})
-                    for (bool blend : {false, true}) {
-                        const Case c{picture, u, v, samples, blend};
-                        const std::vector<D3DCOLOR> scalar = Draw(RasterPath::Scalar, c);
-                        const std::vector<D3DCOLOR> fast = Draw(RasterPath::Fast, c);
-                        EXPECT_EQ(fast, scalar)
-                            << (picture == Picture::Square ? "square" : "halves") << ", addressing " << u << " by "
-                            << v << ", " << samples << " samples, " << (blend ? "blended" : "written");
-                    }
+    auto check = [&](const Case& c) {
+        const std::vector<D3DCOLOR> scalar = Draw(RasterPath::Scalar, c);
+        const std::vector<D3DCOLOR> fast = Draw(RasterPath::Fast, c);
+        EXPECT_EQ(fast, scalar) << (c.picture == Picture::Square ? "square" : "halves") << " of " << c.rows
+                                << " rows, addressing " << c.u << " by " << c.v << ", " << c.samples << " samples, "
+                                << (c.blend ? "blended" : "written");
+    };
+    for (D3DMULTISAMPLE_TYPE samples : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES}) {
+        for (bool blend : {false, true}) {
+            for (Picture picture : {Picture::Square, Picture::Halves})
+                for (D3DTEXTUREADDRESS u : kModes)
+                    for (D3DTEXTUREADDRESS v : kModes) check({picture, u, v, samples, blend});
+            // Wrapped both ways over a texture half as tall as it is wide: each axis
+            // wraps at its own size.
+            check({Picture::Square, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, samples, blend, kSide / 2});
+        }
+    }
 }
 
 // One texel a pixel, every pixel centre on a texel's corner: which of the four

@@ -6,8 +6,12 @@
 namespace platform::d3d8::ref {
 namespace {
 
+// A block of callers' vertices: a frame's text (some tens of kilobytes) fits in one
+// many times over; a larger draw takes a block of its own size.
 constexpr size_t kBlockBytes = size_t(1) << 20;
-// Copies kept for reuse at most.
+// Copies kept for reuse at most: a moving frame of the probe makes a new version of
+// its vertex buffer and of its texture, whose copies take the old ones' memory; the
+// bound keeps what no draw uses small.
 constexpr size_t kSpareCopies = 8;
 
 // The flags of `view`'s rows, then of its columns: 1 when every texel of the line

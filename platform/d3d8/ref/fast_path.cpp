@@ -15,7 +15,10 @@ namespace platform::d3d8::ref {
 namespace {
 
 // Batches are no smaller than this many primitives, so that handing them out
-// costs little beside the work.
+// costs little beside the work. (Swept on four threads, shortcuts.h: any floor from
+// 64 to 8192 gave the probe's frames the same times within the runs' noise, about
+// 10%; they hold hundreds of thousands of primitives, so the batches per thread
+// decide there, and the floor only keeps a small frame from being cut finer.)
 constexpr uint32_t kMinBatchPrimitives = 512;
 
 }  // namespace
@@ -180,6 +183,11 @@ void FastPath::FormBatches() {
     uint64_t total = 0;
     for (const QueuedDraw& d : draws_) total += d.primitiveCount;
     const uint64_t threads = pool_.Threads();
+    // Four batches per thread, so that a thread done early takes another while the
+    // others work: a frame's batches differ in cost, as most of the probe's
+    // triangles end at the early rejection and the overlay's are drawn. (Swept on
+    // four threads, shortcuts.h: from 1 to 16 per thread the frame times were the
+    // same within the runs' noise, about 10%.)
     const uint64_t wanted = std::max<uint64_t>(1, std::min<uint64_t>(4 * threads, total / kMinBatchPrimitives));
     const uint64_t perBatch = (total + wanted - 1) / wanted;
 
@@ -197,7 +205,12 @@ void FastPath::FormBatches() {
         // Draws whose vertex bytes have a name and draws whose bytes have none (the
         // overlay's text, after the probe's tiles) start batches of their own once
         // the batch holds a good part of its share, so that a frame drawn again
-        // keeps as many batches as it can (DescribeBatch).
+        // keeps as many batches as it can (DescribeBatch). A part under an eighth of
+        // its share stays in the batch before: at most that much is binned again
+        // every frame, and no batch is made smaller. (Swept on four threads,
+        // shortcuts.h: never starting a batch of its own made the tiled window and
+        // the fullscreen frame drawn again about 1.2 times as slow; any part from a
+        // half down to none gave the same times within the runs' noise.)
         if (d > 0 && (draws_[d].content != 0) != (draws_[d - 1].content != 0) && filled >= perBatch / 8 &&
             filled > 0) {
             batch = &next();

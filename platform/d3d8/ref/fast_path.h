@@ -109,6 +109,11 @@ private:
     // twice and has no tile off the screen, and the tiled mode draws its run a hundred
     // times and more.
     static constexpr uint32_t kOffScreenDrawsBeforeBox = 4;
+    // A fullscreen frame of the probe at grid 32 queues about four million
+    // primitives in about four thousand draws (some two thousand tiles of 2,048
+    // triangles, each with its texture quad): the bounds are four and sixteen times
+    // that, so that a frame is drawn in one flush, and keep the queue's draws under
+    // about 11 MB.
     static constexpr uint64_t kMaxQueuedPrimitives = uint64_t(1) << 24;
     static constexpr size_t kMaxQueuedDraws = 1 << 16;
 

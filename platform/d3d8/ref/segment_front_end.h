@@ -24,7 +24,11 @@
 
 namespace platform::d3d8::ref {
 
-// The triangles of a list that the front end and the early rejection take at once.
+// The triangles of a list that the front end and the early rejection take at once:
+// few enough that the front end's output for them (18 KB) is still in the
+// first-level cache when the rejection reads it. (Swept, shortcuts.h, on the moving
+// frames: any chunk from 256 to 8192 triangles gave the same frame times within 5%;
+// 64 made the tiled window at 4 samples 1.14 times as slow.)
 constexpr uint32_t kListChunk = 512;
 
 // The vertices the front end holds at once for primitives [first, end) of `type`:
