@@ -53,10 +53,13 @@
 //   where the colours or texture coordinates at the centre through the given and the
 //   snapped corners, or through corners moved by a float's precision (1/65536 pixel),
 //   differ by more than 2 levels or 1/8 texel of a 64-texel texture (slivers,
-//   triangles smaller than a snapping step, steep perspective). The scene finds
-//   those samples from its own geometry (tests/support/unstable_pixels.h), and each
-//   may take any value: the resolved pixel may differ by that sample's share of the
-//   channel's range, on top of the rules above.
+//   triangles smaller than a snapping step, steep perspective). Likewise whether a
+//   sample is covered at all, where it lies within 1/256 pixel of a sliver narrower
+//   than 1/128 pixel and within 1/128 of two of its edges: on a triangle thinner
+//   than a snapping step the driver's snapping and edge arithmetic decide. The
+//   scene finds those samples from its own geometry (tests/support/unstable_pixels.h),
+//   and each may take any value: the resolved pixel may differ by that sample's
+//   share of the channel's range, on top of the rules above.
 //
 // Planes: the driver's error in interpolating grows with an attribute's gradient: a
 //   triangle of 1/100 pixel whose corners' colours differ by 255 or texture

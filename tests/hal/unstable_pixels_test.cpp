@@ -1,9 +1,8 @@
 // The samples the comparison of a hardware device lets take any value
 // (tests/support/unstable_pixels.h): a triangle whose colour at the pixel centres
 // stands still under the driver's snapping and float arithmetic marks none, so the
-// rule hides nothing there; a sliver, a triangle smaller than a snapping step with
-// steep perspective, and a centre beyond a triangle's horizon mark the few pixels
-// they cover.
+// rule hides nothing there; a sliver, even of one colour, and a triangle smaller
+// than a snapping step with steep perspective mark the few pixels they cover.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -44,6 +43,12 @@ TEST(UnstablePixels, OnlyTrianglesWithoutOneColourAtTheCentresMarkTheirSamples) 
         {"a sliver 0.004 pixel wide with a far corner of another colour",
          {Corner(30.7457275, 7.5033145, 1, 255, 0.4), Corner(30.75, 7.5, 1, 255, 0.4), Corner(1.5, 9.3778, 6.6, 0, 0.4)},
          D3DMULTISAMPLE_4_SAMPLES, 1, 40},
+        {"a sliver 0.004 pixel wide of one colour",
+         {Corner(30.7457275, 7.5033145, 1, 99, 0.4), Corner(30.75, 7.5, 1, 99, 0.4), Corner(1.5, 9.3778, 1, 99, 0.4)},
+         D3DMULTISAMPLE_NONE, 1, 40},
+        {"a thin triangle 1/64 pixel high, of one colour",
+         {Corner(2, 10, 1, 99, 0.4), Corner(30, 10, 1, 99, 0.4), Corner(16, 10.015625, 1, 99, 0.4)},
+         D3DMULTISAMPLE_4_SAMPLES, 0, 0},
         {"a triangle of 1/256 pixel whose corner's rhw is 9",
          {Corner(20, 10, 1, 128, 0.7890625), Corner(20, 9.99609375, 9.24, 128, 0.78918457),
           Corner(20.00390625, 10.00390625, 1, 128, 0.7890625)},

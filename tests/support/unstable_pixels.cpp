@@ -20,6 +20,7 @@ constexpr double kFloatStep = 1.0 / 65536;  // a float's precision in a position
 constexpr double kFloatPrecision = 1.0 / (1 << 24);
 constexpr double kReach = 128;  // pixels: the targets, and the driver's origin of its planes, lie within
 constexpr double kSampleMargin = 1.0 / 256;  // a sample this close to an edge counts as inside
+constexpr double kSliver = 1.0 / 128;  // a triangle narrower than this (its least height) is a sliver
 
 Pattern PatternOf(D3DMULTISAMPLE_TYPE samples, bool centreCoverage) {
     const uint32_t n = samples == D3DMULTISAMPLE_NONE ? 1 : uint32_t(samples);
@@ -209,6 +210,33 @@ void MarkUnstableTriangle(const std::array<ScreenCorner, 3>& t, const Pattern& p
         }
 }
 
+// Marks the samples a sliver narrower than kSliver may or may not cover: those
+// within kSampleMargin of it and within kSliver of two of its edges.
+void MarkSliverCoverage(const std::array<ScreenCorner, 3>& t, const Pattern& pattern, UnstablePixels* pixels) {
+    const std::vector<ScreenCorner> polygon(t.begin(), t.end());
+    const double area = TwiceArea(polygon);
+    double longest = 0;
+    for (size_t i = 0; i < 3; ++i) longest = std::max(longest, std::hypot(t[(i + 1) % 3].x - t[i].x, t[(i + 1) % 3].y - t[i].y));
+    if (longest == 0 || std::abs(area) / longest >= kSliver) return;
+    const Box box = BoxOf(polygon, *pixels);
+    for (int64_t y = box.y0; y <= box.y1; ++y)
+        for (int64_t x = box.x0; x <= box.x1; ++x) {
+            uint32_t mask = 0;
+            for (size_t i = 0; i < pattern.at.size(); ++i) {
+                const double px = double(x) + pattern.at[i].x, py = double(y) + pattern.at[i].y;
+                if (!Inside(polygon, area, px, py, kSampleMargin)) continue;
+                int near = 0;
+                for (size_t k = 0; k < 3; ++k) {
+                    const ScreenCorner &a = t[k], &b = t[(k + 1) % 3];
+                    const double length = std::hypot(b.x - a.x, b.y - a.y);
+                    if (length > 0 && std::abs(Cross(a, b, px, py)) / length <= kSliver + kSampleMargin) ++near;
+                }
+                if (near >= 2) mask |= 1u << i;
+            }
+            if (mask != 0) pixels->samples[size_t(y) * pixels->width + size_t(x)] |= pattern.centreWrites ? pattern.centreWrites : mask;
+        }
+}
+
 void MarkBeyondTheHorizon(const std::vector<ScreenCorner>& polygon, const Pattern& pattern, UnstablePixels* pixels) {
     double most = 0;
     for (const ScreenCorner& p : polygon) most = std::max(most, p.q);
@@ -283,7 +311,9 @@ void MarkPreTransformed(const std::vector<ScreenCorner>& corners, D3DPRIMITIVETY
     const Pattern pattern = PatternOf(samples, centreCoverage);
     for (const std::array<uint32_t, 3>& i : DrawTriangles(type, primitives, corners.size())) {
         const std::array<ScreenCorner, 3> t = {corners[i[0]], corners[i[1]], corners[i[2]]};
-        if (Finite(t[0]) && Finite(t[1]) && Finite(t[2])) MarkUnstableTriangle(t, pattern, pixels);
+        if (!Finite(t[0]) || !Finite(t[1]) || !Finite(t[2])) continue;
+        MarkUnstableTriangle(t, pattern, pixels);
+        MarkSliverCoverage(t, pattern, pixels);
     }
 }
 
@@ -302,7 +332,10 @@ void MarkTransformed(const std::vector<ClipCorner>& corners, D3DPRIMITIVETYPE ty
         if (polygon.size() < 3 || !std::all_of(polygon.begin(), polygon.end(), Finite)) continue;
         MarkBeyondTheHorizon(polygon, pattern, pixels);
         // The devices draw a clipped polygon as a fan of its corners.
-        for (size_t k = 1; k + 1 < polygon.size(); ++k) MarkUnstableTriangle({polygon[0], polygon[k], polygon[k + 1]}, pattern, pixels);
+        for (size_t k = 1; k + 1 < polygon.size(); ++k) {
+            MarkUnstableTriangle({polygon[0], polygon[k], polygon[k + 1]}, pattern, pixels);
+            MarkSliverCoverage({polygon[0], polygon[k], polygon[k + 1]}, pattern, pixels);
+        }
     }
 }
 

@@ -17,6 +17,12 @@
 // given, the reference device in double through its snapped ones; on slivers,
 // triangles smaller than a snapping step and steep perspective the two values
 // differ by more than that, and both are the triangle's.
+//
+// Sliver coverage: samples within 1/256 pixel of a triangle narrower than 1/128
+// pixel and within 1/128 of two of its edges. Whether the driver covers them is
+// decided by its snapping and edge arithmetic on a triangle thinner than a
+// snapping step (its corners moved by up to half a step), where the reference
+// device's snapped sliver and the given one may cover different samples.
 #pragma once
 
 #include <array>
