@@ -3,6 +3,10 @@
 // stands still under the driver's snapping and float arithmetic marks none, so the
 // rule hides nothing there; a sliver, even of one colour, and a triangle smaller
 // than a snapping step with steep perspective mark the few pixels they cover.
+//
+// They need no driver and run with the platform tests: built into the hardware
+// device's tests, this file made LeakSanitizer's tracer crash (signal 11) at the
+// exit of the OpenGL probe picture tests in fullscreen 32 bits, whichever tests ran.
 #include <gtest/gtest.h>
 
 #include <bit>
