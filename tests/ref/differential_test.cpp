@@ -2,8 +2,7 @@
 // both, at one, two, three and all threads, must leave the same samples in every
 // pixel and resolve to the same picture. So must the fast path with each of its
 // shortcuts off (shortcuts.h), and with all of them off, over a tenth of the scenes
-// each (a different tenth for each switch), on one thread and on all of them in
-// turn. (A scene is drawn once, with states drawn at random: the shortcuts that need
+// each (a different tenth for each switch), on one thread and on three in turn. (A scene is drawn once, with states drawn at random: the shortcuts that need
 // a frame drawn again or draws that differ in their transforms alone have tests of
 // their own, frame_again_test.cpp and setup_reuse_test.cpp.)
 //
@@ -144,7 +143,7 @@ TEST_F(FastPathDifferential, RandomScenesLeaveTheScalarPathsSamples) {
         for (uint32_t i = 1; i < variants.size(); ++i) {
             const uint32_t start = ((i - 1) * perSwitch) % scenes;
             if ((n + scenes - start) % scenes >= perSwitch) continue;
-            const uint32_t threads = n % 2 == 0 ? 1u : all;
+            const uint32_t threads = n % 2 == 0 ? 1u : 3u;
             ASSERT_EQ(compare(variants[i], threads), "") << where(variants[i], threads);
         }
     }

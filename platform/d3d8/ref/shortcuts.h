@@ -54,6 +54,8 @@ struct Shortcuts {
     // 0.21 to 0.24 of the tiled window's frame at grid 64 and 4 samples, 0.31 at grid
     // 96, 0.16 at grid 32 and 16 samples, 0.04 to 0.07 of the fullscreen frame at grid
     // 32 and 16 samples. Guarded by OffScreenDraws.*.
+    // Saves (measured as the others): tiled 0.98/1.23; squares 1.00/1.00;
+    // fullscreen 0.97/0.99.
     bool offScreenDraws = true;
 
     // Box rejection: a triangle whose snapped bounding box holds no sample position
