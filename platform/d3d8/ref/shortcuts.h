@@ -101,7 +101,9 @@ struct Shortcuts {
     // (fast_path.h, front_end_inputs.h). When: every draw of the batch reads a
     // resource's copy (draw_copies.h), none the caller's own memory.
     // Saves: tiled 3.40/1.00; squares 1.18/0.98; fullscreen 1.81/0.99.
-    // Guarded by FrameAgain, FastPathDifferential; probe: FastPathFrames.
+    // Guarded by FrameAgain, FastPathDifferential; probe: FastPathFrames. (A new
+    // version whose copy lands where the old one lay is told from it by the copy's
+    // serial alone, and no test makes that happen: a key without the serial passed.)
     bool keptBins = true;
 
     // Shared setups: a draw whose states differ from the draw before's in its
@@ -163,7 +165,7 @@ struct Shortcuts {
     // with (the texture times the texture factor, times the vertex colour, or alone)
     // on an A4R4G4B4 or A8R8G8B8 texture is shaded by code with the stage and the
     // format fixed, from values loaded once per triangle. Off: the general pixel
-    // stages, and none of the five shortcuts below.
+    // stages, and none of the six shortcuts below.
     // Saves: tiled 4.39/1.99; squares 2.67/2.33; fullscreen 2.49/1.72.
     // Guarded by SetupReuse; probe: FastPathFrames.
     bool fixedStages = true;
@@ -171,7 +173,7 @@ struct Shortcuts {
     // Linear texels: with fixed stages, a point-sampled texture whose coordinates are
     // linear on the screen (equal 1/w at the three vertices) and a vertex colour that
     // does not vary find a pixel's texel without dividing, declining near a texel's
-    // edge (linear_texel.h). The four shortcuts below stand on it.
+    // edge (linear_texel.h). The five shortcuts below stand on it.
     // Saves: tiled 2.45/1.47; squares 1.83/1.65; fullscreen 1.66/1.29.
     // Guarded by LinearTexel.
     bool linearTexels = true;
