@@ -33,6 +33,9 @@ public:
         const int64_t step[3] = {t.a[0] * 256, t.a[1] * 256, t.a[2] * 256};
         double du, dv;
         tri_.linear.Steps(step, &du, &dv);
+        // Below half a texel a pixel on both axes, each texel the row crosses spans
+        // two pixels or more of it, so a stretch shares its shading at least once;
+        // from half a texel on, many pixels read a texel of their own.
         if (!(std::fabs(du) < 0.5 && std::fabs(dv) < 0.5)) {
             // Texels change every pixel or two: nothing to share, unless they all
             // lie on rows or columns of one value.
