@@ -50,6 +50,7 @@ struct FrameSpec {
     bool oneSource = false;  // the source is added whole, not at its alpha: a pixel state alone
     bool callerVertices = false;  // drawn from the test's own memory, rewritten in place
     bool textured = false;        // the odd draws read a texture instead of the factor
+    bool evenOnly = false;        // the odd draws (the buffer without colours) are left out
     uint32_t threads = 0;
 };
 
@@ -90,6 +91,15 @@ std::vector<RunCase> Cases() {
         // The second frame has fewer batches, so the first frame's last batches stay
         // as they were; the third rewrites the buffer, whose new copy takes the memory
         // of the first frame's, and changes a vertex of the last draw.
+        // The second frame reads none of the buffer and has fewer batches, so the
+        // first frame's last batches stay, and the buffer's copy is free for reuse;
+        // the third rewrites the buffer, whose new copy takes the memory of the old
+        // one at the same address, and moves a large triangle of the last draw: only
+        // the copy's name tells the new bytes from the old.
+        {"ABufferLeftOutThenRewrittenWhereItsCopyWas",
+         {with([](FrameSpec& f) { f.evenOnly = true; }),
+          with([](FrameSpec& f) { f.evenOnly = true, f.callerVertices = true, f.draws = 2; }),
+          with([](FrameSpec& f) { f.evenOnly = true, f.move = 0.03f, f.moved = 6 * kTrianglesPerDraw; })}},
         {"FewerDrawsThenOtherBytesWhereTheFirstWere",
          {a, with([](FrameSpec& f) { f.draws = 2, f.move = 0.02f; }), Moved(0.03f, (kDraws - 1) * kTrianglesPerDraw),
           Moved(0.03f, (kDraws - 1) * kTrianglesPerDraw)}},
@@ -164,6 +174,7 @@ public:
             uint32_t k = i;
             if (f.swapFirstDraws && i < 2) k = 1 - i;
             const bool plain = k % 2 == 1;
+            if (f.evenOnly && plain) continue;
             const DWORD colour = !plain ? D3DTA_DIFFUSE : f.textured ? D3DTA_TEXTURE : D3DTA_TFACTOR;
             device_->SetTextureStageState(0, D3DTSS_COLORARG1, colour);
             device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, colour);

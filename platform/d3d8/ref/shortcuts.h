@@ -101,9 +101,9 @@ struct Shortcuts {
     // (fast_path.h, front_end_inputs.h). When: every draw of the batch reads a
     // resource's copy (draw_copies.h), none the caller's own memory.
     // Saves: tiled 3.40/1.00; squares 1.18/0.98; fullscreen 1.81/0.99.
-    // Guarded by FrameAgain, FastPathDifferential; probe: FastPathFrames. (A new
-    // version whose copy lands where the old one lay is told from it by the copy's
-    // serial alone, and no test makes that happen: a key without the serial passed.)
+    // Guarded by FrameAgain (its case of a new version whose copy lands where the
+    // old one lay, told from it by the copy's serial alone), FastPathDifferential;
+    // probe: FastPathFrames.
     bool keptBins = true;
 
     // Shared setups: a draw whose states differ from the draw before's in its
