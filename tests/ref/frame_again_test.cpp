@@ -26,6 +26,7 @@ constexpr UINT kWidth = 64, kHeight = 48;
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr DWORD kPlainFvf = D3DFVF_XYZ;
 constexpr uint32_t kDraws = 8, kTrianglesPerDraw = 400;
+constexpr D3DCOLOR kTexel = 0xc0406080;
 
 struct Vertex {
     float x, y, z;
@@ -51,6 +52,8 @@ struct FrameSpec {
     bool callerVertices = false;  // drawn from the test's own memory, rewritten in place
     bool textured = false;        // the odd draws read a texture instead of the factor
     bool evenOnly = false;        // the odd draws (the buffer without colours) are left out
+    D3DCOLOR texel = kTexel;      // the texture's one texel
+    bool rewriteTexture = false;  // the texture is locked and written even if it holds that already
     uint32_t threads = 0;
 };
 
@@ -108,6 +111,15 @@ std::vector<RunCase> Cases() {
          Second::Alike},
         {"OnlyAPixelStateChanges", {a, with([](FrameSpec& f) { f.oneSource = true; }), a}},
         {"OneColourBecomesATexture", {a, with([](FrameSpec& f) { f.textured = true; }), a}},
+        {"ATextureRewrittenTheSame",
+         {with([](FrameSpec& f) { f.textured = true; }),
+          with([](FrameSpec& f) { f.textured = true, f.rewriteTexture = true; }),
+          with([](FrameSpec& f) { f.textured = true; })},
+         Second::Alike},
+        {"ATextureRewrittenOtherwise",
+         {with([](FrameSpec& f) { f.textured = true; }),
+          with([](FrameSpec& f) { f.textured = true, f.texel = 0xc0804020; }),
+          with([](FrameSpec& f) { f.textured = true; })}},
         {"CallersOwnVerticesRewrittenInPlace",
          {with([](FrameSpec& f) { f.callerVertices = true; }),
           with([](FrameSpec& f) { f.callerVertices = true, f.move = 0.01f; }),
@@ -137,7 +149,7 @@ public:
         if (buffer_ == nullptr || plainBuffer_ == nullptr || texture_ == nullptr) return;
         D3DLOCKED_RECT texel;
         EXPECT_EQ(texture_->LockRect(0, &texel, nullptr, 0), D3D_OK);
-        *static_cast<uint32_t*>(texel.pBits) = 0xc0406080;
+        *static_cast<uint32_t*>(texel.pBits) = kTexel;
         texture_->UnlockRect(0);
         Write(0, 0);
         tessary::testing::UseVertexColour(device_);
@@ -162,6 +174,13 @@ public:
             Build(f.move, f.moved);
         } else if (f.rewrite || f.move != written_.first || f.moved != written_.second) {
             Write(f.move, f.moved);
+        }
+        if (f.rewriteTexture || f.texel != texel_) {
+            D3DLOCKED_RECT texel;
+            EXPECT_EQ(texture_->LockRect(0, &texel, nullptr, 0), D3D_OK);
+            *static_cast<uint32_t*>(texel.pBits) = f.texel;
+            texture_->UnlockRect(0);
+            texel_ = f.texel;
         }
         const D3DVIEWPORT8 viewport{f.viewportX, 0, kWidth - f.viewportX, kHeight, 0, 1};
         EXPECT_EQ(device_->SetViewport(&viewport), D3D_OK);
@@ -259,6 +278,7 @@ private:
     std::vector<Vertex> base_;
     std::vector<PlainVertex> plain_;
     std::pair<float, uint32_t> written_{0.0f, 0};
+    D3DCOLOR texel_ = kTexel;
 };
 
 class FrameAgain : public ::testing::TestWithParam<D3DMULTISAMPLE_TYPE> {

@@ -69,11 +69,21 @@ uint8_t* DrawCopies::Scratch(size_t size) {
 
 DrawCopies::Copy& DrawCopies::ResourceCopy(uint64_t resource, uint64_t version, const uint8_t* data,
                                                  size_t size) {
+    Copy* earlier = nullptr;  // a copy of an earlier version
     for (auto& c : copies_) {
-        if (c->resource == resource && c->version == version) {
+        if (c->resource != resource) continue;
+        if (c->version == version) {
             c->used = true;
             return *c;
         }
+        earlier = c.get();
+    }
+    // A version written with the bytes of the one before (the probe writes its texture
+    // again whenever an offset moves) keeps that copy, with its name and its lines.
+    if (earlier != nullptr && earlier->bytes.size() == size && std::memcmp(earlier->bytes.data(), data, size) == 0) {
+        earlier->version = version;
+        earlier->used = true;
+        return *earlier;
     }
     std::unique_ptr<Copy> c;
     if (!spare_.empty()) {

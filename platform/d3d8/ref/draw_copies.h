@@ -5,7 +5,8 @@
 // each DrawPrimitiveUP, and of a vertex buffer or texture level once per version
 // (a resource's version changes on every unlock; copies are keyed by the resource's
 // identity, core/resources.h), kept from flush to flush while draws use them, so
-// that an unchanging frame copies nothing once warm.
+// that an unchanging frame copies nothing once warm. A version whose bytes are those
+// of the resource's copy keeps that copy and its name.
 //
 // A resource drawn while locked is copied for that draw alone: its data may still
 // change without a new version.
