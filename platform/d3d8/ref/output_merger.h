@@ -5,9 +5,10 @@
 // SRCCOLOR, INVSRCCOLOR, SRCALPHA, INVSRCALPHA, DESTALPHA, INVDESTALPHA, DESTCOLOR,
 // INVDESTCOLOR and SRCALPHASAT; operations ADD, SUBTRACT, REVSUBTRACT, MIN, MAX).
 // The sum of the two products is divided by 255 once, rounded to nearest and
-// saturated, so ONE/ONE adds exactly. D3DRS_COLORWRITEENABLE keeps masked channels.
-// The result is reduced to the target's precision; 16-bit targets dither with the
-// ordered 4x4 pattern of the pixel's position when D3DRS_DITHERENABLE is on.
+// saturated, so ONE/ONE adds exactly. The result is reduced to the target's
+// precision; 16-bit targets dither with the ordered 4x4 pattern of the pixel's
+// position when D3DRS_DITHERENABLE is on. D3DRS_COLORWRITEENABLE keeps the stored
+// bits of masked channels exactly.
 //
 // Targets without alpha read destination alpha as 255. Fog is not applied.
 #pragma once
@@ -80,13 +81,17 @@ inline Colour MergeSample(const MergeState& st, Colour src, Colour dst, uint32_t
         c.b = merge_detail::BlendChannel(st, src.b, dst.b, src.a, dst.a, false);
         c.a = merge_detail::BlendChannel(st, src.a, dst.a, src.a, dst.a, true);
     }
+    c = QuantiseForTarget(st.format, c, st.dither, x, y);
+    // Masked channels take the stored sample after the reduction: it is already at
+    // the target's precision, and reducing it again with a dither threshold would
+    // move it by a step.
     if (st.writeMask != 0xf) {
         if (!(st.writeMask & 1)) c.r = dst.r;
         if (!(st.writeMask & 2)) c.g = dst.g;
         if (!(st.writeMask & 4)) c.b = dst.b;
         if (!(st.writeMask & 8)) c.a = dst.a;
     }
-    return QuantiseForTarget(st.format, c, st.dither, x, y);
+    return c;
 }
 
 }  // namespace platform::d3d8::ref
