@@ -12,7 +12,7 @@ expect_picture default.png "the start picture"
 keys F2
 wait_window "Select Device" 10
 dialog=$WIN
-xdotool windowfocus --sync "$dialog"
+focus_window "$dialog" '"Select Device"'
 xdotool key --delay 80 alt+m Down Down Return
 wait_gone "Select Device" 10
 # H twice redraws without changing anything.
@@ -22,7 +22,7 @@ expect_picture_pressing samples4.png "4 samples chosen in the dialog" h h
 keys F2
 wait_window "Select Device" 10
 dialog=$WIN
-xdotool windowfocus --sync "$dialog"
+focus_window "$dialog" '"Select Device"'
 xdotool key --delay 80 alt+m Up
 geometry "$dialog"
 # Cancel's rectangle in the template: 210, 30, 50 x 14 dialog units (6/4 and 13/8 pixels each).

@@ -104,7 +104,7 @@ start_tessary() {
       if ((w == CLIENT_W && h > CLIENT_H)); then MAIN=$id; else box=$id; fi
     done < <(tessary_windows)
     if [[ -n $box ]]; then
-      xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+      timeout 10 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
     elif [[ -n $MAIN ]]; then
       break
     fi
@@ -121,14 +121,21 @@ focus_main() {
   if [[ -n $WM_PID ]]; then
     local until
     until=$(deadline 10)
-    xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+    timeout 10 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
     until [[ $(xdotool getactivewindow 2>/dev/null) == "$MAIN" ]]; do
       past "$until" && fail "the window manager did not activate the main window within 10 s"
       sleep 0.05
-      xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+      timeout 10 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
     done
   fi
-  xdotool windowfocus --sync "$MAIN"
+  focus_window "$MAIN" "the main window"
+}
+
+# focus_window ID WHAT: gives the window the keyboard and waits until it has it, for
+# up to 30 s. (xdotool's own wait has no end: were the focus taken by another
+# window, the test would hang until CTest's timeout and say nothing of why.)
+focus_window() {
+  timeout 30 xdotool windowfocus --sync "$1" || fail "$2 did not get the keyboard focus within 30 s"
 }
 
 # How many message boxes the program has shown (each also goes to standard error).

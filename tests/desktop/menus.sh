@@ -54,7 +54,8 @@ wait_popups 1 10
   fail "the context menu opened at $PX,$PY, not at the pointer $cx,$cy"
 xdotool mousemove $((PX + 30)) $((PY + 8)) click 1
 wait_window "Select Device" 10
-xdotool windowfocus --sync "$WIN" key Escape
+focus_window "$WIN" '"Select Device"'
+xdotool key Escape
 wait_gone "Select Device" 10
 expect_picture point32.png "after the context menu's dialog was cancelled"
 echo "ok: menus"

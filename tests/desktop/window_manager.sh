@@ -16,7 +16,7 @@ wm_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null || true; }
 # waits until it is hidden, and activates it again.
 minimise_and_restore() {
   local until
-  xdotool windowminimize --sync "$MAIN" || fail "$1: could not minimise the window"
+  timeout 30 xdotool windowminimize --sync "$MAIN" || fail "$1: could not minimise the window"
   until=$(deadline 10)
   until [[ $(wm_state "$MAIN") == *_NET_WM_STATE_HIDDEN* ]]; do
     past "$until" && fail "$1: the window manager did not hide the window"
