@@ -50,9 +50,10 @@ TEST_F(LoopTest, WindowedIdleLoopDrawsOnlyWhenAFrameIsAskedFor) {
     EXPECT_FALSE(IsWindow(scene->mainWindow));
 }
 
-// Waits (at most a few seconds) until `done` holds.
+// Waits until `done` holds, at most a minute: a loaded machine may leave the loop's
+// thread unscheduled for seconds.
 bool WaitUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();

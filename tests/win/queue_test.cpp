@@ -187,10 +187,11 @@ TEST_F(QueueTest, KeyStateIsThatOfTheMessageBeingProcessed) {
     EXPECT_LT(GetKeyState(VK_F10), 0);
 }
 
-// Waits until the display blocks (at most a few seconds), then posts from this
-// other thread; true when the display was blocked when the message was posted.
+// Waits until the display blocks (at most a minute: a loaded machine may leave the
+// waiting thread unscheduled for seconds), then posts from this other thread; true
+// when the display was blocked when the message was posted.
 bool PostWhenBlocked(platform::display::HeadlessDisplay& display, HWND window, UINT message) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!display.Blocked() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool blocked = display.Blocked();
