@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/core/pixel_formats.h"
 #include "platform/d3d8/gpu/program_generator.h"
+#include "platform/d3d8/gpu/program_uniforms.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -50,25 +51,12 @@ GLenum Address(DWORD mode) {
 
 GLenum Filter(TextureFilter filter) { return filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR; }
 
-uint32_t ViewportSide(uint32_t width, uint32_t height) {
-    uint32_t side = 1;
-    while (side < width || side < height) side *= 2;
-    return side;
-}
-
 GLenum Primitive(D3DPRIMITIVETYPE type) {
     switch (type) {
     case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
     case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
     default: return GL_TRIANGLES;
     }
-}
-
-// The decoded world x view x projection, rounded to float once, in GL's
-// column-major order: GL multiplies column vectors, so its columns are D3D's rows.
-void ToColumnMajor(const Matrix& m, float out[16]) {
-    for (size_t i = 0; i < 4; ++i)
-        for (size_t j = 0; j < 4; ++j) out[i * 4 + j] = float(m[i][j]);
 }
 
 }  // namespace
@@ -183,25 +171,18 @@ HRESULT Renderer::Draw(const DecodedDraw& d, const StageTextures& textures, D3DP
     const Program* program = programs_.Get(key, &lastError_);
     if (!program) return D3DERR_INVALIDCALL;
 
-    const uint32_t side = ViewportSide(target_.Width(), target_.Height());
+    const uint32_t side = gpu::ViewportSide(target_.Width(), target_.Height());
     const DrawRect& r = d.scissor;
+    const gpu::ProgramUniforms u = gpu::UniformsFor(d, target_.Width(), target_.Height());
     glUseProgram(program->name);
-    glUniform2f(program->screen, 2.0f / float(side), 2.0f / float(side));
+    glUniform2fv(program->screen, 1, u.screen);
     if (!layout.preTransformed) {
-        float matrix[16];
-        ToColumnMajor(d.transform, matrix);
-        glUniformMatrix4fv(program->transform, 1, GL_FALSE, matrix);
-        // D3D's viewport transform: clip x = -1 is the centre of the viewport's first
-        // pixel column (pixel centres at integers), clip y = +1 its top row.
-        const D3DVIEWPORT8& vp = d.viewport;
-        glUniform4f(program->map, float(vp.Width) / 2, float(vp.X) + float(vp.Width) / 2, -float(vp.Height) / 2,
-                    float(vp.Y) + float(vp.Height) / 2);
+        glUniformMatrix4fv(program->transform, 1, GL_FALSE, u.transform);
+        glUniform4fv(program->map, 1, u.map);
     }
-    const D3DCOLOR f = d.textureFactor;
-    glUniform4f(program->factor, float((f >> 16) & 0xff), float((f >> 8) & 0xff), float(f & 0xff), float(f >> 24));
-    glUniform1i(program->alphaRef, GLint(d.alphaTest.reference));
-    if (key.scissored)
-        glUniform4f(program->scissor, float(r.left), float(r.top), float(r.right), float(r.bottom));
+    glUniform4fv(program->factor, 1, u.factor);
+    glUniform1i(program->alphaRef, GLint(u.alphaRef));
+    if (key.scissored) glUniform4fv(program->scissor, 1, u.scissor);
 
     for (uint32_t i = 0; i < key.stageCount; ++i) {
         if (!key.stages[i].readsTexture || !key.stages[i].textureBound) continue;

@@ -5,6 +5,7 @@
 #include "platform/d3d8/gl/formats.h"
 #include "platform/d3d8/gl/link.h"
 #include "platform/d3d8/gpu/program_key.h"
+#include "platform/d3d8/gpu/target_formats.h"
 
 namespace platform::d3d8::gl {
 namespace {
@@ -115,17 +116,6 @@ void ScissorTo(const PixelRect& area) {
     glScissor(GLint(area.x0), GLint(area.y0), GLsizei(area.x1 - area.x0), GLsizei(area.y1 - area.y0));
 }
 
-// The largest channel value of a target format's red, green and blue.
-void ChannelTops(D3DFORMAT format, float top[3]) {
-    top[0] = top[1] = top[2] = 255.0f;
-    if (format == D3DFMT_R5G6B5) {
-        top[0] = top[2] = 31.0f;
-        top[1] = 63.0f;
-    } else if (format == D3DFMT_X1R5G5B5) {
-        top[0] = top[1] = top[2] = 31.0f;
-    }
-}
-
 }  // namespace
 
 Target::~Target() {
@@ -220,7 +210,7 @@ void Target::Resolve() {
     StartSamplesPass(resolveProgram_, drawColour_, width_, height_);
     glUniform1i(glGetUniformLocation(resolveProgram_, "uCount"), GLint(samples_));
     float top[3];
-    ChannelTops(format_, top);
+    gpu::ChannelTops(format_, top);
     glUniform3fv(glGetUniformLocation(resolveProgram_, "uTop"), 1, top);
     glBindVertexArray(resolveVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);

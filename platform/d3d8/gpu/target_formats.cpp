@@ -28,4 +28,14 @@ bool IsStoredTextureFormat(D3DFORMAT format) {
            format == D3DFMT_R5G6B5;
 }
 
+void ChannelTops(D3DFORMAT format, float top[3]) {
+    top[0] = top[1] = top[2] = 255.0f;
+    if (format == D3DFMT_R5G6B5) {
+        top[0] = top[2] = 31.0f;
+        top[1] = 63.0f;
+    } else if (format == D3DFMT_X1R5G5B5) {
+        top[0] = top[1] = top[2] = 31.0f;
+    }
+}
+
 }  // namespace platform::d3d8::gpu

@@ -33,4 +33,7 @@ const std::vector<D3DFORMAT>& CandidateTargetFormats();
 // True for the texture formats a GPU device stores (A4R4G4B4, A8R8G8B8, X8R8G8B8, R5G6B5).
 bool IsStoredTextureFormat(D3DFORMAT format);
 
+// The largest channel value of a target format's red, green and blue.
+void ChannelTops(D3DFORMAT format, float top[3]);
+
 }  // namespace platform::d3d8::gpu

@@ -17,20 +17,12 @@
 #include <vector>
 
 #include "platform/d3d8/gpu/program_key.h"
+#include "platform/d3d8/gpu/program_uniforms.h"
 
 namespace platform::d3d8::vk {
 
-// The plain uniforms of the fixed-function programs, as pushed.
-struct PushConstants {
-    float transform[16];  // uTransform
-    float map[4];         // uMap
-    float factor[4];      // uFactor
-    float scissor[4];     // uScissor
-    float screen[2];      // uScreen
-    int32_t alphaRef;     // uAlphaRef
-    int32_t unused;
-};
-static_assert(sizeof(PushConstants) == 128, "the push-constant block the programs declare");
+// The plain uniforms of the fixed-function programs, pushed as they are.
+using PushConstants = gpu::ProgramUniforms;
 
 // The resolve program's push constants.
 struct ResolveConstants {

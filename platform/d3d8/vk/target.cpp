@@ -1,5 +1,6 @@
 #include "platform/d3d8/vk/target.h"
 
+#include "platform/d3d8/gpu/target_formats.h"
 #include "platform/d3d8/vk/formats.h"
 #include "platform/d3d8/vk/shaders.h"
 
@@ -8,17 +9,6 @@ namespace {
 
 constexpr VkImageUsageFlags kImageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
                                           VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
-
-// The largest channel value of a target format's red, green and blue.
-void ChannelTops(D3DFORMAT format, float top[3]) {
-    top[0] = top[1] = top[2] = 255.0f;
-    if (format == D3DFMT_R5G6B5) {
-        top[0] = top[2] = 31.0f;
-        top[1] = 63.0f;
-    } else if (format == D3DFMT_X1R5G5B5) {
-        top[0] = top[1] = top[2] = 31.0f;
-    }
-}
 
 VkFramebuffer MakeFramebuffer(Context& context, VkRenderPass pass, VkImageView view, uint32_t width, uint32_t height) {
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
@@ -298,7 +288,7 @@ void Target::Clear(const PixelRect* rects, size_t count, D3DCOLOR colour) {
     BeginPass();
     // The colour in the target's precision, rounded, so the driver stores it exactly.
     float top[3];
-    ChannelTops(format_, top);
+    gpu::ChannelTops(format_, top);
     auto channel = [&](uint32_t v, int i) {
         const uint32_t steps = uint32_t(top[i]);
         return float((v * steps * 2 + 255) / 510) / top[i];
@@ -342,7 +332,7 @@ void Target::StartResolveProgram(VkFramebuffer framebuffer, uint32_t width, uint
 void Target::RunResolve(VkFramebuffer framebuffer, uint32_t width, uint32_t height, int32_t mode, uint32_t x,
                         uint32_t y) {
     ResolveConstants constants{};
-    ChannelTops(format_, constants.top);
+    gpu::ChannelTops(format_, constants.top);
     constants.top[3] = 255.0f;
     constants.pixel[0] = int32_t(x);
     constants.pixel[1] = int32_t(y);

@@ -6,6 +6,7 @@
 #include "platform/d3d8/core/vertex_format.h"
 #include "platform/d3d8/formats.h"
 #include "platform/d3d8/gpu/program_key.h"
+#include "platform/d3d8/gpu/program_uniforms.h"
 #include "platform/d3d8/vk/formats.h"
 #include "platform/d3d8/vk/hal_device.h"
 #include "platform/d3d8/vk/shaders.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr uint32_t kSetsPerPool = 256;
 constexpr VkDeviceSize kArenaStart = 1 << 20;
-
-uint32_t ViewportSide(uint32_t width, uint32_t height) {
-    uint32_t side = 1;
-    while (side < width || side < height) side *= 2;
-    return side;
-}
 
 VkSamplerAddressMode Address(D3DTEXTUREADDRESS mode) {
     switch (mode) {
@@ -41,13 +36,6 @@ VkBorderColor FixedBorder(D3DCOLOR colour) {
     if (colour == 0xff000000u) return VK_BORDER_COLOR_FLOAT_OPAQUE_BLACK;
     if (colour == 0xffffffffu) return VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE;
     return VK_BORDER_COLOR_MAX_ENUM;
-}
-
-// The transform product rounded to float once; column i of the program's matrix is
-// D3D's row i.
-void ToColumnMajor(const Matrix& m, float out[16]) {
-    for (size_t i = 0; i < 4; ++i)
-        for (size_t j = 0; j < 4; ++j) out[i * 4 + j] = float(m[i][j]);
 }
 
 }  // namespace
@@ -113,7 +101,7 @@ HRESULT VkBackend::CreateTarget(const TargetDesc& desc) {
         }
     }
     if (desc.width > facts_.maxImageSide || desc.height > facts_.maxImageSide ||
-        ViewportSide(desc.width, desc.height) > facts_.maxViewportSide)
+        gpu::ViewportSide(desc.width, desc.height) > facts_.maxViewportSide)
         return D3DERR_OUTOFVIDEOMEMORY;
     desc_ = desc;
     // The old target's recorded work finishes before the pipelines it used go.
@@ -355,32 +343,9 @@ HRESULT VkBackend::Draw(const DrawCall& call) {
     const size_t bytes = size_t(count - 1) * call.stride + layout.size;
     if (!Vertices(call, bytes, &vertexBuffer, &vertexOffset)) return D3DERR_OUTOFVIDEOMEMORY;
 
-    PushConstants constants{};
-    // A square viewport of a power-of-two side at the origin: the mapping from device
-    // positions to framebuffer positions then multiplies by powers of two only, so a
-    // device position arrives exactly, whatever the target's size.
-    const uint32_t side = ViewportSide(target_->Width(), target_->Height());
-    constants.screen[0] = constants.screen[1] = 2.0f / float(side);
-    if (!layout.preTransformed) {
-        ToColumnMajor(d.transform, constants.transform);
-        // D3D's viewport transform: clip x = -1 is the centre of the viewport's first
-        // pixel column (pixel centres at integers), clip y = +1 its top row.
-        const D3DVIEWPORT8& vp = d.viewport;
-        constants.map[0] = float(vp.Width) / 2;
-        constants.map[1] = float(vp.X) + float(vp.Width) / 2;
-        constants.map[2] = -float(vp.Height) / 2;
-        constants.map[3] = float(vp.Y) + float(vp.Height) / 2;
-    }
-    const D3DCOLOR f = d.textureFactor;
-    constants.factor[0] = float((f >> 16) & 0xff);
-    constants.factor[1] = float((f >> 8) & 0xff);
-    constants.factor[2] = float(f & 0xff);
-    constants.factor[3] = float(f >> 24);
-    constants.alphaRef = int32_t(d.alphaTest.reference);
-    constants.scissor[0] = float(r.left);
-    constants.scissor[1] = float(r.top);
-    constants.scissor[2] = float(r.right);
-    constants.scissor[3] = float(r.bottom);
+    // A square viewport of a power-of-two side at the origin (gpu::ViewportSide).
+    const uint32_t side = gpu::ViewportSide(target_->Width(), target_->Height());
+    const gpu::ProgramUniforms constants = gpu::UniformsFor(d, target_->Width(), target_->Height());
 
     const DeviceApi& api = context_->Api();
     const VkCommandBuffer commands = context_->Commands();
