@@ -113,95 +113,54 @@ VkPipeline Pipelines::Get(const gpu::ProgramKey& program, const VertexLayout& la
 
 VkPipeline Pipelines::Make(const gpu::ProgramKey& program, const VertexLayout& layout, const FixedState& f,
                            bool hasAlpha, VkRenderPass renderPass, std::string* error) {
-    const DeviceApi& api = context_.Api();
-    const VkDevice device = context_.Device();
-    VkShaderModule vertex = MakeShaderModule(context_, VertexSource(program), true, error);
-    VkShaderModule fragment = vertex ? MakeShaderModule(context_, FragmentSource(program), false, error) : VK_NULL_HANDLE;
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vertex && fragment) {
-        VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
-                                                     {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
-        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-        stages[0].module = vertex;
-        stages[0].pName = "main";
-        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stages[1].module = fragment;
-        stages[1].pName = "main";
+    VkVertexInputBindingDescription binding{0, f.stride, VK_VERTEX_INPUT_RATE_VERTEX};
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    attributes.push_back({gpu::kPositionLocation, 0,
+                          layout.preTransformed ? VK_FORMAT_R32G32B32A32_SFLOAT : VK_FORMAT_R32G32B32_SFLOAT, 0});
+    // D3DCOLOR's bytes are blue, green, red, alpha: the shader reads (r, g, b, a).
+    if (layout.hasDiffuse)
+        attributes.push_back({gpu::kDiffuseLocation, 0, VK_FORMAT_B8G8R8A8_UNORM, layout.diffuseOffset});
+    if (layout.hasSpecular)
+        attributes.push_back({gpu::kSpecularLocation, 0, VK_FORMAT_B8G8R8A8_UNORM, layout.specularOffset});
+    for (uint32_t k = 0; k < layout.texCoordSets; ++k)
+        if (gpu::SamplesWithSet(program, k))
+            attributes.push_back({gpu::kTexCoordLocation + k, 0,
+                                  program.texComponents[k] == 1 ? VK_FORMAT_R32_SFLOAT : VK_FORMAT_R32G32_SFLOAT,
+                                  layout.texOffset[k]});
+    VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    input.vertexBindingDescriptionCount = 1;
+    input.pVertexBindingDescriptions = &binding;
+    input.vertexAttributeDescriptionCount = uint32_t(attributes.size());
+    input.pVertexAttributeDescriptions = attributes.data();
 
-        VkVertexInputBindingDescription binding{0, f.stride, VK_VERTEX_INPUT_RATE_VERTEX};
-        std::vector<VkVertexInputAttributeDescription> attributes;
-        attributes.push_back({gpu::kPositionLocation, 0,
-                              layout.preTransformed ? VK_FORMAT_R32G32B32A32_SFLOAT : VK_FORMAT_R32G32B32_SFLOAT, 0});
-        // D3DCOLOR's bytes are blue, green, red, alpha: the shader reads (r, g, b, a).
-        if (layout.hasDiffuse)
-            attributes.push_back({gpu::kDiffuseLocation, 0, VK_FORMAT_B8G8R8A8_UNORM, layout.diffuseOffset});
-        if (layout.hasSpecular)
-            attributes.push_back({gpu::kSpecularLocation, 0, VK_FORMAT_B8G8R8A8_UNORM, layout.specularOffset});
-        for (uint32_t k = 0; k < layout.texCoordSets; ++k)
-            if (gpu::SamplesWithSet(program, k))
-                attributes.push_back({gpu::kTexCoordLocation + k, 0,
-                                      program.texComponents[k] == 1 ? VK_FORMAT_R32_SFLOAT : VK_FORMAT_R32G32_SFLOAT,
-                                      layout.texOffset[k]});
-        VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-        input.vertexBindingDescriptionCount = 1;
-        input.pVertexBindingDescriptions = &binding;
-        input.vertexAttributeDescriptionCount = uint32_t(attributes.size());
-        input.pVertexAttributeDescriptions = attributes.data();
-        VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-        assembly.topology = Topology(f.type);
-        VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-        viewport.viewportCount = 1;
-        viewport.scissorCount = 1;
-        VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-        raster.polygonMode = VK_POLYGON_MODE_FILL;
-        // Vulkan's framebuffer y points down as the device's does, and with the same
-        // numbers D3D's clockwise triangles are Vulkan's clockwise ones.
-        raster.frontFace = VK_FRONT_FACE_CLOCKWISE;
-        raster.cullMode = f.cull == D3DCULL_CW    ? VK_CULL_MODE_FRONT_BIT
-                          : f.cull == D3DCULL_CCW ? VK_CULL_MODE_BACK_BIT
-                                                  : VK_CULL_MODE_NONE;
-        raster.lineWidth = 1.0f;
-        const VkSampleMask mask = f.sampleMask;
-        VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-        multisample.rasterizationSamples = VkSampleCountFlagBits(f.samples);
-        multisample.pSampleMask = f.samples > 1 ? &mask : nullptr;
-        VkPipelineColorBlendAttachmentState attachment{};
-        attachment.blendEnable = f.blend ? VK_TRUE : VK_FALSE;
-        attachment.srcColorBlendFactor = attachment.srcAlphaBlendFactor = BlendFactor(f.sourceBlend);
-        attachment.dstColorBlendFactor = attachment.dstAlphaBlendFactor = BlendFactor(f.destinationBlend);
-        attachment.colorBlendOp = attachment.alphaBlendOp = BlendOp(f.blendOp);
-        // Targets without alpha keep theirs at one, so destination alpha reads opaque.
-        attachment.colorWriteMask = ((f.writeMask & 1) ? VK_COLOR_COMPONENT_R_BIT : 0) |
-                                    ((f.writeMask & 2) ? VK_COLOR_COMPONENT_G_BIT : 0) |
-                                    ((f.writeMask & 4) ? VK_COLOR_COMPONENT_B_BIT : 0) |
-                                    ((f.writeMask & 8) && hasAlpha ? VK_COLOR_COMPONENT_A_BIT : 0);
-        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-        blend.attachmentCount = 1;
-        blend.pAttachments = &attachment;
-        const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-        VkPipelineDynamicStateCreateInfo dynamics{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-        dynamics.dynamicStateCount = 2;
-        dynamics.pDynamicStates = dynamic;
-        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-        info.stageCount = 2;
-        info.pStages = stages;
-        info.pVertexInputState = &input;
-        info.pInputAssemblyState = &assembly;
-        info.pViewportState = &viewport;
-        info.pRasterizationState = &raster;
-        info.pMultisampleState = &multisample;
-        info.pColorBlendState = &blend;
-        info.pDynamicState = &dynamics;
-        info.layout = layout_;
-        info.renderPass = renderPass;
-        if (api.vkCreateGraphicsPipelines(device, cache_, 1, &info, nullptr, &pipeline) != VK_SUCCESS) {
-            pipeline = VK_NULL_HANDLE;
-            *error = "vkCreateGraphicsPipelines failed";
-        }
-    }
-    if (vertex) api.vkDestroyShaderModule(device, vertex, nullptr);
-    if (fragment) api.vkDestroyShaderModule(device, fragment, nullptr);
-    return pipeline;
+    PipelineParts parts;
+    parts.vertexSource = VertexSource(program);
+    parts.fragmentSource = FragmentSource(program);
+    parts.input = &input;
+    parts.topology = Topology(f.type);
+    // Vulkan's framebuffer y points down as the device's does, and with the same
+    // numbers D3D's clockwise triangles are Vulkan's clockwise ones.
+    parts.frontFace = VK_FRONT_FACE_CLOCKWISE;
+    parts.cull = f.cull == D3DCULL_CW    ? VK_CULL_MODE_FRONT_BIT
+                 : f.cull == D3DCULL_CCW ? VK_CULL_MODE_BACK_BIT
+                                         : VK_CULL_MODE_NONE;
+    const VkSampleMask mask = f.sampleMask;
+    parts.samples = f.samples;
+    parts.sampleMask = f.samples > 1 ? &mask : nullptr;
+    VkPipelineColorBlendAttachmentState& attachment = parts.attachment;
+    attachment.blendEnable = f.blend ? VK_TRUE : VK_FALSE;
+    attachment.srcColorBlendFactor = attachment.srcAlphaBlendFactor = BlendFactor(f.sourceBlend);
+    attachment.dstColorBlendFactor = attachment.dstAlphaBlendFactor = BlendFactor(f.destinationBlend);
+    attachment.colorBlendOp = attachment.alphaBlendOp = BlendOp(f.blendOp);
+    // Targets without alpha keep theirs at one, so destination alpha reads opaque.
+    attachment.colorWriteMask = ((f.writeMask & 1) ? VK_COLOR_COMPONENT_R_BIT : 0) |
+                                ((f.writeMask & 2) ? VK_COLOR_COMPONENT_G_BIT : 0) |
+                                ((f.writeMask & 4) ? VK_COLOR_COMPONENT_B_BIT : 0) |
+                                ((f.writeMask & 8) && hasAlpha ? VK_COLOR_COMPONENT_A_BIT : 0);
+    parts.layout = layout_;
+    parts.pass = renderPass;
+    parts.cache = cache_;
+    return MakeGraphicsPipeline(context_, parts, error);
 }
 
 }  // namespace platform::d3d8::vk

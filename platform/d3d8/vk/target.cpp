@@ -29,61 +29,16 @@ VkFramebuffer MakeFramebuffer(Context& context, VkRenderPass pass, VkImageView v
 // it comes.
 VkPipeline MakeFullScreenPipeline(Context& context, const std::string& fragmentSource, VkPipelineLayout layout,
                                   VkRenderPass pass, uint32_t samples) {
-    const DeviceApi& api = context.Api();
-    const VkDevice device = context.Device();
+    PipelineParts parts;
+    parts.vertexSource = ResolveVertexSource();
+    parts.fragmentSource = fragmentSource;
+    parts.samples = samples;
+    parts.attachment.colorWriteMask =
+        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+    parts.layout = layout;
+    parts.pass = pass;
     std::string error;
-    VkShaderModule vertex = MakeShaderModule(context, ResolveVertexSource(), true, &error);
-    VkShaderModule fragment = MakeShaderModule(context, fragmentSource, false, &error);
-    VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vertex && fragment) {
-        VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
-                                                     {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
-        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-        stages[0].module = vertex;
-        stages[0].pName = "main";
-        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-        stages[1].module = fragment;
-        stages[1].pName = "main";
-        VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-        VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-        assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-        VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-        viewport.viewportCount = 1;
-        viewport.scissorCount = 1;
-        VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-        raster.polygonMode = VK_POLYGON_MODE_FILL;
-        raster.cullMode = VK_CULL_MODE_NONE;
-        raster.lineWidth = 1.0f;
-        VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-        multisample.rasterizationSamples = VkSampleCountFlagBits(samples);
-        VkPipelineColorBlendAttachmentState attachment{};
-        attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
-                                    VK_COLOR_COMPONENT_A_BIT;
-        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-        blend.attachmentCount = 1;
-        blend.pAttachments = &attachment;
-        const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-        VkPipelineDynamicStateCreateInfo dynamics{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-        dynamics.dynamicStateCount = 2;
-        dynamics.pDynamicStates = dynamic;
-        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-        info.stageCount = 2;
-        info.pStages = stages;
-        info.pVertexInputState = &input;
-        info.pInputAssemblyState = &assembly;
-        info.pViewportState = &viewport;
-        info.pRasterizationState = &raster;
-        info.pMultisampleState = &multisample;
-        info.pColorBlendState = &blend;
-        info.pDynamicState = &dynamics;
-        info.layout = layout;
-        info.renderPass = pass;
-        if (api.vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) != VK_SUCCESS)
-            pipeline = VK_NULL_HANDLE;
-    }
-    if (vertex) api.vkDestroyShaderModule(device, vertex, nullptr);
-    if (fragment) api.vkDestroyShaderModule(device, fragment, nullptr);
-    return pipeline;
+    return MakeGraphicsPipeline(context, parts, &error);
 }
 
 // Points `set`'s binding 0 at `view`, read in SHADER_READ_ONLY_OPTIMAL.
@@ -140,6 +95,64 @@ VkShaderModule MakeShaderModule(Context& context, const std::string& source, boo
         return VK_NULL_HANDLE;
     }
     return module;
+}
+
+VkPipeline MakeGraphicsPipeline(Context& context, const PipelineParts& parts, std::string* error) {
+    const DeviceApi& api = context.Api();
+    const VkDevice device = context.Device();
+    VkShaderModule vertex = MakeShaderModule(context, parts.vertexSource, true, error);
+    VkShaderModule fragment = vertex ? MakeShaderModule(context, parts.fragmentSource, false, error) : VK_NULL_HANDLE;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    if (vertex && fragment) {
+        VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
+                                                     {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
+        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+        stages[0].module = vertex;
+        stages[0].pName = "main";
+        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+        stages[1].module = fragment;
+        stages[1].pName = "main";
+        const VkPipelineVertexInputStateCreateInfo noInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+        VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+        assembly.topology = parts.topology;
+        VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+        viewport.viewportCount = 1;
+        viewport.scissorCount = 1;
+        VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+        raster.polygonMode = VK_POLYGON_MODE_FILL;
+        raster.frontFace = parts.frontFace;
+        raster.cullMode = parts.cull;
+        raster.lineWidth = 1.0f;
+        VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+        multisample.rasterizationSamples = VkSampleCountFlagBits(parts.samples);
+        multisample.pSampleMask = parts.sampleMask;
+        VkPipelineColorBlendStateCreateInfo blend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+        blend.attachmentCount = 1;
+        blend.pAttachments = &parts.attachment;
+        const VkDynamicState dynamic[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+        VkPipelineDynamicStateCreateInfo dynamics{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+        dynamics.dynamicStateCount = 2;
+        dynamics.pDynamicStates = dynamic;
+        VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+        info.stageCount = 2;
+        info.pStages = stages;
+        info.pVertexInputState = parts.input ? parts.input : &noInput;
+        info.pInputAssemblyState = &assembly;
+        info.pViewportState = &viewport;
+        info.pRasterizationState = &raster;
+        info.pMultisampleState = &multisample;
+        info.pColorBlendState = &blend;
+        info.pDynamicState = &dynamics;
+        info.layout = parts.layout;
+        info.renderPass = parts.pass;
+        if (api.vkCreateGraphicsPipelines(device, parts.cache, 1, &info, nullptr, &pipeline) != VK_SUCCESS) {
+            pipeline = VK_NULL_HANDLE;
+            *error = "vkCreateGraphicsPipelines failed";
+        }
+    }
+    if (vertex) api.vkDestroyShaderModule(device, vertex, nullptr);
+    if (fragment) api.vkDestroyShaderModule(device, fragment, nullptr);
+    return pipeline;
 }
 
 Target::~Target() { Free(); }

@@ -107,4 +107,24 @@ VkRenderPass MakeRenderPass(Context& context, VkFormat format, uint32_t samples)
 // compiler's words in `error` when it does not compile.
 VkShaderModule MakeShaderModule(Context& context, const std::string& source, bool vertex, std::string* error);
 
+// What the device's graphics pipelines differ in. The rest they share: a vertex and a
+// fragment program entered at "main", filled polygons, one viewport and one scissor
+// set with each draw, one colour attachment.
+struct PipelineParts {
+    std::string vertexSource, fragmentSource;  // GLSL of the Vulkan dialect
+    const VkPipelineVertexInputStateCreateInfo* input = nullptr;  // null: no vertex input
+    VkPrimitiveTopology topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkFrontFace frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+    VkCullModeFlags cull = VK_CULL_MODE_NONE;
+    uint32_t samples = 1;
+    const VkSampleMask* sampleMask = nullptr;
+    VkPipelineColorBlendAttachmentState attachment{};
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    VkRenderPass pass = VK_NULL_HANDLE;
+    VkPipelineCache cache = VK_NULL_HANDLE;
+};
+// The pipeline of `parts`; VK_NULL_HANDLE with the reason in `error` when a program
+// does not compile or the driver refuses it.
+VkPipeline MakeGraphicsPipeline(Context& context, const PipelineParts& parts, std::string* error);
+
 }  // namespace platform::d3d8::vk
