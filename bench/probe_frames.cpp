@@ -7,7 +7,9 @@
 // (DrawTimes, draw_times.h), in milliseconds a frame: app_ms on the application
 // thread outside the device's passes, front_ms in the front end, tiles_ms in the
 // tiles' rasterization and pixels, resolve_ms in the resolve; the ..._cpu_ms
-// counters are the threads' time in each, summed over them.
+// counters are the threads' time in each, summed over them; process_cpu_ms is the
+// processor time of every thread of the process a frame, idle threads' spinning
+// included.
 //
 // The frames run on the fast path with the thread count of --threads (all the
 // machine's processors by default); the BM_Scalar... twins draw the same frames on
@@ -26,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -141,6 +144,14 @@ private:
     std::unique_ptr<ProbeApp> app_;
 };
 
+// The processor time of the whole process so far, every thread's, in seconds: what
+// the frames cost the machine, the pool's spinning included.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The counters of where the frames' time went, from the device's times before and
 // after the frames and their wall time.
 void CountTimes(benchmark::State& state, const platform::d3d8::ref::DrawTimes& before,
@@ -178,6 +189,7 @@ void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::Raste
     }
     platform::d3d8::ref::DrawTimes before, after;
     platform::d3d8::ref::ReadDrawTimes(app.device, &before);
+    const double processBefore = ProcessSeconds();
     const auto start = std::chrono::steady_clock::now();
     bool left = true;
     for (auto _ : state) {
@@ -190,7 +202,9 @@ void ProbeFrame(benchmark::State& state, FrameCase c, platform::d3d8::ref::Raste
         app.device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     const auto wall = std::chrono::steady_clock::now() - start;
+    const double process = ProcessSeconds() - processBefore;
     platform::d3d8::ref::ReadDrawTimes(app.device, &after);
+    state.counters["process_cpu_ms"] = benchmark::Counter(process * 1e3, benchmark::Counter::kAvgIterations);
     if (path == platform::d3d8::ref::RasterPath::Fast) CountTimes(state, before, after, wall);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     platform::d3d8::ref::SetRasterPath(platform::d3d8::ref::RasterPath::Fast);

@@ -2,6 +2,7 @@
 // threads, and when a task throws on one of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -69,6 +70,41 @@ TEST(ThreadPool, AskedAgainKeepsWhatItHasWithoutTrying) {
     pool.Resize(2);  // a new strength is tried
     EXPECT_EQ(pool.Threads(), 2u);
     ExpectEveryTaskOnce(pool, 100);
+}
+
+// Idle threads sleep after a moment and a Run() must wake them, in a tree, as many
+// as its tasks can keep busy. Each task here waits until every one has started, so
+// a Run() of as many tasks as threads ends only when every thread took one: a
+// thread left asleep shows as a task that never started. The pauses between the
+// runs fall before, around and after the moment the threads go to sleep, so that
+// runs start while threads are spinning, going to sleep and asleep.
+TEST(ThreadPool, EveryThreadWakesForTheTasksThatNeedIt) {
+    for (const uint32_t strength : {2u, 3u, 8u, 15u}) {
+        SCOPED_TRACE(testing::Message() << strength << " threads");
+        ThreadPool pool;
+        pool.Resize(strength);
+        ASSERT_EQ(pool.Threads(), strength);
+        for (uint32_t round = 0; round < 60; ++round) {
+            std::this_thread::sleep_for(std::chrono::microseconds((round % 6) * (round % 6) * 40));
+            const uint32_t tasks = 2 + round % (strength - 1);  // 2..strength
+            std::atomic<uint32_t> started{0};
+            std::atomic<bool> allStarted{true};
+            pool.Run(tasks, [&](uint32_t, uint32_t) {
+                started.fetch_add(1);
+                // A minute: under a loaded machine a thread may take long to be scheduled.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (started.load() < tasks) {
+                    if (std::chrono::steady_clock::now() > until) {
+                        allStarted.store(false);
+                        return;
+                    }
+                    std::this_thread::yield();
+                }
+            }, round % 2 == 0 ? ThreadPool::Next::Idle : ThreadPool::Next::Soon);
+            ASSERT_TRUE(allStarted.load()) << "round " << round << ": a thread was not woken for " << tasks
+                                           << " tasks";
+        }
+    }
 }
 
 TEST(ThreadPool, ATaskThrowingOnAPoolThreadThrowsOnTheCaller) {

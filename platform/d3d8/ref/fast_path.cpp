@@ -388,7 +388,7 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
         const uint64_t begin = TaskStart(thread);
         RunBatch(*batches_[b], *scratch_[thread]);
         work_[thread].frontEnd += TaskEnd(thread) - begin;
-    });
+    }, ThreadPool::Next::Soon);
     const uint64_t binned = Now();
     times_.frontEnd.wall += binned - start;
 

@@ -13,8 +13,19 @@
 namespace platform::d3d8::ref {
 namespace {
 
-// How long an idle thread looks for work before it sleeps.
-constexpr auto kSpin = std::chrono::microseconds(5);
+// How long an idle thread looks for work before it sleeps, after a Run() that did
+// not say another follows, and how long the caller waits for the pool's threads to
+// finish before it sleeps. A sleeping thread here runs again 30 to 110 us after it
+// is woken, and frames drawn one after another leave 50 to 200 us of the
+// application's work between the last pass of one and the first of the next.
+// Swept on 15 threads, moving frames of the window against 5 us: 100 us made
+// them 1.04 to 1.39 times as fast, 200 us 1.05 to 1.40 times, for 7 to 45 % more
+// processor time a frame (bench/probe_frames.cpp, process_cpu_ms); fullscreen
+// frames the same within 2 %.
+constexpr std::chrono::nanoseconds kSpin = std::chrono::microseconds(200);
+// How long the threads wait spinning for the Run() that a Run() said follows at
+// once; a bound, so that a caller that does not come back costs no more than this.
+constexpr std::chrono::nanoseconds kSpinSoon = std::chrono::milliseconds(2);
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -22,18 +33,20 @@ void Pause() {
 #endif
 }
 
-// Spins until `done()` holds or the spin time is up; true when it holds.
+// Spins until `done()` holds or `spin` is up; true when it holds.
 template <typename Done>
-bool SpinUntil(Done done) {
+bool SpinUntil(std::chrono::nanoseconds spin, Done done) {
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 1;; ++i) {
         if (done()) return true;
         Pause();
-        if ((i & 63) == 0 && std::chrono::steady_clock::now() - start > kSpin) return false;
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() - start > spin) return false;
     }
 }
 
 std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+uint64_t GenerationOf(uint64_t ticket) { return ticket >> 32; }
 
 }  // namespace
 
@@ -44,14 +57,14 @@ ThreadPool::ThreadPool(ThreadStarter starter) : starter_(std::move(starter)) {}
 ThreadPool::~ThreadPool() { Stop(); }
 
 void ThreadPool::Stop() {
-    stopping_.store(true, std::memory_order_release);
-    // A change of the ticket wakes the sleepers, which then see the flag.
+    stopping_.store(true);
+    // A change of the ticket ends the threads' waits, and they then see the flag.
     ticket_.fetch_add(uint64_t(1) << 32);
-    Wake();
-    for (std::thread& t : workers_) t.join();
+    for (const std::unique_ptr<Worker>& w : workers_) WakeWorker(*w);
+    for (const std::unique_ptr<Worker>& w : workers_) w->thread.join();
     workers_.clear();
-    stopping_.store(false, std::memory_order_relaxed);
-    generation_ = ticket_.load(std::memory_order_relaxed) >> 32;
+    stopping_.store(false);
+    generation_ = GenerationOf(ticket_.load());
 }
 
 void ThreadPool::Resize(uint32_t threads) {
@@ -61,16 +74,20 @@ void ThreadPool::Resize(uint32_t threads) {
     if (threads == Threads()) return;
     Stop();
     // Threads start from the generation of now, whenever they get to run.
-    const uint64_t start = ticket_.load() >> 32;
+    const uint64_t start = GenerationOf(ticket_.load());
     try {
         // Room for every thread first: a started thread must never be let go unjoined.
         workers_.reserve(threads - 1);
+        ranges_ = std::make_unique<Range[]>(threads);
     } catch (const std::bad_alloc&) {
         return;  // the caller runs every task
     }
     for (uint32_t i = 1; i < threads; ++i) {
         try {
-            workers_.push_back(starter_([this, i, start] { WorkerLoop(i, start); }));
+            auto w = std::make_unique<Worker>();
+            Worker* self = w.get();
+            w->thread = starter_([this, self, i, start] { WorkerLoop(*self, i, start); });
+            workers_.push_back(std::move(w));
         } catch (const std::system_error&) {
             return;  // the threads started so far do the work
         } catch (const std::bad_alloc&) {
@@ -83,83 +100,105 @@ void ThreadPool::RunTask(uint32_t task, uint32_t thread) {
     try {
         fn_(context_, task, thread);
     } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(failureMutex_);
         if (!failure_) failure_ = std::current_exception();
     }
     Finish();
 }
 
-bool ThreadPool::Claim(uint64_t generation, uint32_t* task) {
-    uint64_t t = ticket_.load(std::memory_order_acquire);
-    for (;;) {
-        if ((t >> 32) != generation) return false;
-        const uint32_t next = uint32_t(t & 0xffff), count = uint32_t((t >> 16) & 0xffff);
-        if (next >= count) return false;
-        if (ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-            *task = next;
-            return true;
+bool ThreadPool::Claim(uint64_t generation, uint32_t thread, uint32_t* task) {
+    const uint32_t threads = Threads();
+    for (uint32_t i = 0; i < threads; ++i) {
+        Range& range = ranges_[(thread + i) % threads];
+        uint64_t w = range.word.load();
+        for (;;) {
+            // A range of another generation: this thread looks at a Run() that has ended.
+            if (GenerationOf(w) != generation) return false;
+            const uint32_t next = uint32_t((w >> 16) & 0xffff), end = uint32_t(w & 0xffff);
+            if (next >= end) break;
+            if (range.word.compare_exchange_weak(w, w + (uint64_t(1) << 16))) {
+                *task = next;
+                return true;
+            }
         }
     }
+    return false;
 }
 
-void ThreadPool::Wake() {
-    if (sleepers_.load() == 0) return;
-    // Taking the lock orders this wake-up after a sleeper's last look at the ticket.
-    { std::lock_guard<std::mutex> lock(mutex_); }
-    wake_.notify_all();
+// A sleeper sets `asleep` and then looks at the ticket once more; a waker changes
+// the ticket and then looks at `asleep`. Both in sequentially consistent order, so
+// either the sleeper sees the new ticket or its waker sees it asleep.
+void ThreadPool::WakeWorker(Worker& w) {
+    if (!w.asleep.load()) return;
+    w.wakes.fetch_add(1);
+    w.wakes.notify_one();
+}
+
+void ThreadPool::WakeChildren(uint32_t thread, uint32_t count) {
+    const uint32_t threads = Threads();
+    for (uint32_t child = 2 * thread + 1; child <= 2 * thread + 2; ++child)
+        if (child < threads && child < count) WakeWorker(*workers_[child - 1]);
 }
 
 void ThreadPool::Finish() {
-    if (remaining_.fetch_sub(1) == 1 && callerWaits_.load()) {
-        { std::lock_guard<std::mutex> lock(mutex_); }
-        done_.notify_all();
-    }
+    if (remaining_.fetch_sub(1) == 1 && callerWaits_.load()) remaining_.notify_one();
 }
 
-void ThreadPool::WorkerLoop(uint32_t index, uint64_t seen) {
+void ThreadPool::WorkerLoop(Worker& self, uint32_t index, uint64_t seen) {
     for (;;) {
-        uint64_t t = ticket_.load(std::memory_order_acquire);
-        if ((t >> 32) == seen) {
-            if (!SpinUntil([&] { return (ticket_.load(std::memory_order_acquire) >> 32) != seen; })) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                sleepers_.fetch_add(1);
-                wake_.wait(lock, [&] { return (ticket_.load() >> 32) != seen; });
-                sleepers_.fetch_sub(1);
+        const uint64_t t = ticket_.load();
+        if (GenerationOf(t) == seen) {
+            const std::chrono::nanoseconds spin(spin_.load(std::memory_order_relaxed));
+            if (!SpinUntil(spin, [&] { return GenerationOf(ticket_.load()) != seen; })) {
+                const uint32_t wakes = self.wakes.load();
+                self.asleep.store(true);
+                if (GenerationOf(ticket_.load()) == seen) self.wakes.wait(wakes);
+                self.asleep.store(false);
             }
             continue;
         }
-        if (stopping_.load(std::memory_order_acquire)) return;
-        seen = t >> 32;
+        if (stopping_.load()) return;
+        seen = GenerationOf(t);
+        WakeChildren(index, uint32_t(t & 0xffff));
         uint32_t task;
-        while (Claim(seen, &task)) RunTask(task, index);
+        while (Claim(seen, index, &task)) RunTask(task, index);
     }
 }
 
-void ThreadPool::RunBatch(uint32_t count, Trampoline fn, void* context) {
+void ThreadPool::RunBatch(uint32_t count, Trampoline fn, void* context, Next next) {
     const uint64_t generation = ++generation_;
     fn_ = fn;
     context_ = context;
     remaining_.store(count, std::memory_order_relaxed);
-    ticket_.store((generation << 32) | (uint64_t(count) << 16));
-    Wake();
+    spin_.store((next == Next::Soon ? kSpinSoon : kSpin).count(), std::memory_order_relaxed);
+    // Each thread's range: one task each while there are fewer tasks than threads,
+    // else an equal share in order, so that a frame like the last gives each thread
+    // the tasks it had, whose memory its cache still holds.
+    const uint32_t threads = Threads();
+    for (uint32_t k = 0; k < threads; ++k) {
+        const uint32_t begin = count <= threads ? std::min(k, count) : uint32_t(uint64_t(k) * count / threads);
+        const uint32_t end = count <= threads ? std::min(k + 1, count) : uint32_t(uint64_t(k + 1) * count / threads);
+        ranges_[k].word.store((generation << 32) | (uint64_t(begin) << 16) | end, std::memory_order_relaxed);
+    }
+    ticket_.store((generation << 32) | count);
+    WakeChildren(0, count);
     uint32_t task;
-    while (Claim(generation, &task)) RunTask(task, 0);
-    if (!SpinUntil([&] { return remaining_.load(std::memory_order_acquire) == 0; })) {
-        std::unique_lock<std::mutex> lock(mutex_);
+    while (Claim(generation, 0, &task)) RunTask(task, 0);
+    if (!SpinUntil(kSpin, [&] { return remaining_.load() == 0; })) {
         callerWaits_.store(true);
-        done_.wait(lock, [&] { return remaining_.load() == 0; });
+        for (uint32_t r; (r = remaining_.load()) != 0;) remaining_.wait(r);
         callerWaits_.store(false);
     }
     // Every task has finished, so nothing refers to the caller's work any more.
     std::exception_ptr failure;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(failureMutex_);
         std::swap(failure, failure_);
     }
     if (failure) std::rethrow_exception(failure);
 }
 
-void ThreadPool::RunTasks(uint32_t count, Trampoline fn, void* context) {
+void ThreadPool::RunTasks(uint32_t count, Trampoline fn, void* context, Next next) {
     if (workers_.empty() || count <= 1) {
         for (uint32_t task = 0; task < count; ++task) fn(context, task, 0);
         return;
@@ -172,8 +211,9 @@ void ThreadPool::RunTasks(uint32_t count, Trampoline fn, void* context) {
     };
     for (uint32_t base = 0; base < count; base += kMaxTasks) {
         const uint32_t n = std::min(kMaxTasks, count - base);
+        const Next after = base + n < count ? Next::Soon : next;
         if (base == 0 && n == count) {
-            RunBatch(n, fn, context);
+            RunBatch(n, fn, context, after);
         } else {
             Offset offset{fn, context, base};
             RunBatch(
@@ -182,7 +222,7 @@ void ThreadPool::RunTasks(uint32_t count, Trampoline fn, void* context) {
                     auto* o = static_cast<Offset*>(c);
                     o->fn(o->context, o->base + task, thread);
                 },
-                &offset);
+                &offset, after);
         }
     }
 }

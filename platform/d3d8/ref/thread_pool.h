@@ -1,7 +1,22 @@
 // A pool of threads for the reference device's fast path. Run() hands out tasks
 // 0..count-1 to the pool's threads and the calling thread alike and returns when
 // every task has run; tasks must not depend on which thread runs them or in which
-// order. Idle threads spin briefly (draws follow each other closely), then sleep.
+// order.
+//
+// Each thread has a range of the tasks of its own, an equal share in order, and
+// takes from the others' ranges when its own is done. A pass like the one before
+// (the tiles of a frame like the last) so gives each thread the tasks it had, whose
+// memory its cache still holds: with one counter for all, the tiles of a moving
+// frame took 1.6 times as long on 15 threads, spread over the caches at random.
+//
+// Idle threads spin for a while (draws follow each other closely), then sleep, each
+// on a word of its own. A Run() wakes the sleepers as a tree: the caller wakes two
+// threads, and every thread that sees the new tasks wakes two more before it takes
+// any, so the caller is back at its own tasks after two wake-ups and the wake-ups
+// run in parallel. Only as many threads are woken as the tasks can keep busy. A
+// Run() that says another follows at once (Next::Soon) keeps the threads spinning
+// for it longer, so that the passes of one flush never pay for a wake-up between
+// them.
 //
 // The pool works with the threads the system lets it start: when starting one
 // fails (a process limit, no memory for its stack), it keeps those it has, down to
@@ -15,10 +30,10 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,6 +45,10 @@ public:
     // Starts a thread running `body`, or throws std::system_error as std::thread's
     // constructor does when the system will not start one.
     using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
+    // What the caller does after a Run(): Idle when it may be a while before the
+    // next, Soon when the next Run() follows at once.
+    enum class Next { Idle, Soon };
 
     ThreadPool();
     // A pool that starts its threads with `starter` (tests make it fail).
@@ -47,47 +66,65 @@ public:
     // Calls f(task, thread) for every task in [0, count); `thread` is 0 for the
     // caller and 1..Threads()-1 for the pool's own threads.
     template <typename F>
-    void Run(uint32_t count, F&& f) {
+    void Run(uint32_t count, F&& f, Next next = Next::Idle) {
         auto call = [](void* context, uint32_t task, uint32_t thread) { (*static_cast<F*>(context))(task, thread); };
-        RunTasks(count, call, &f);
+        RunTasks(count, call, &f, next);
     }
 
 private:
     using Trampoline = void (*)(void* context, uint32_t task, uint32_t thread);
 
-    // Tasks are handed out through one word: generation (bits 32..63), task count
-    // (16..31) and the next task (0..15).
+    // The ticket says a Run() has begun: generation (bits 32..63) and task count
+    // (0..15). Every thread has a range of the tasks in a word of its own:
+    // generation (32..63), next task (16..31), end (0..15).
     static constexpr uint32_t kMaxTasks = 0xffff;
 
-    void RunTasks(uint32_t count, Trampoline fn, void* context);
+    struct alignas(64) Range {
+        std::atomic<uint64_t> word{0};
+    };
+
+    // A pool thread's own words, on a cache line of its own.
+    struct alignas(64) Worker {
+        std::thread thread;
+        // Raised to wake the thread; it sleeps on this word.
+        std::atomic<uint32_t> wakes{0};
+        // True while the thread sleeps or is about to.
+        std::atomic<bool> asleep{false};
+    };
+
+    void RunTasks(uint32_t count, Trampoline fn, void* context, Next next);
     // Runs one task, keeping what it throws for the caller of Run().
     void RunTask(uint32_t task, uint32_t thread);
-    void RunBatch(uint32_t count, Trampoline fn, void* context);
-    bool Claim(uint64_t generation, uint32_t* task);
+    void RunBatch(uint32_t count, Trampoline fn, void* context, Next next);
+    // Takes the next task of `thread`'s own range, else one of another thread's.
+    bool Claim(uint64_t generation, uint32_t thread, uint32_t* task);
     void Finish();
-    void WorkerLoop(uint32_t index, uint64_t seen);
+    void WorkerLoop(Worker& self, uint32_t index, uint64_t seen);
     void Stop();
-    // Wakes the sleeping threads after the ticket changed.
-    void Wake();
+    // Wakes the threads below `thread` in the wake-up tree (1..Threads()-1 are the
+    // pool's threads, 0 the caller) that a batch of `count` tasks can keep busy.
+    void WakeChildren(uint32_t thread, uint32_t count);
+    void WakeWorker(Worker& w);
 
     ThreadStarter starter_;
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    // One range a thread, the caller's first; as many as Threads().
+    std::unique_ptr<Range[]> ranges_;
     // The strength last asked for, reached or not.
     uint32_t asked_ = 1;
-    std::atomic<uint64_t> ticket_{0};
-    std::atomic<uint32_t> remaining_{0};
-    std::atomic<bool> stopping_{false};
-    // Sleeping: threads wait for a new generation on `wake_`, the caller for the
-    // last task on `done_`.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::atomic<uint32_t> sleepers_{0};
+    alignas(64) std::atomic<uint64_t> ticket_{0};
+    // How long, in nanoseconds, threads spin for the Run() after the current one
+    // before they sleep; written before the ticket, read after it.
+    std::atomic<int64_t> spin_{0};
+    alignas(64) std::atomic<uint32_t> remaining_{0};
+    // True while the caller sleeps on remaining_.
     std::atomic<bool> callerWaits_{false};
+    std::atomic<bool> stopping_{false};
     uint64_t generation_ = 0;
     Trampoline fn_ = nullptr;
     void* context_ = nullptr;
-    // The first exception a task of the current Run() threw; guarded by mutex_.
+    // The first exception a task of the current Run() threw.
+    std::mutex failureMutex_;
     std::exception_ptr failure_;
 };
 
