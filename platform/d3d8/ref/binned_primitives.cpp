@@ -24,12 +24,14 @@ void BinnedPrimitives::Clear(int32_t tilesX, int32_t tilesY) {
     triangles.clear();
     fragments.clear();
     vertices.clear();
+    attributeStart.clear();
+    attributes.clear();
     placed.clear();
     touched = TileRect{tilesX, tilesY, -1, -1};
 }
 
 void BinnedPrimitives::SettleVertices() {
-    for (OwnedVertex& o : vertices) o.v.attr = o.attr.data();
+    for (size_t i = 0; i < vertices.size(); ++i) vertices[i].attr = attributes.data() + attributeStart[i];
 }
 
 void BinnedPrimitives::FillBins() {

@@ -43,12 +43,6 @@ struct BinnedFragment {
     uint32_t draw;
 };
 
-// A vertex a binned triangle reads, with its attributes.
-struct OwnedVertex {
-    ProcessedVertex v;
-    AttributeSet attr;
-};
-
 // An entry of a bin: the index of a triangle, or with kFragmentEntry set that of a
 // fragment.
 constexpr uint32_t kFragmentEntry = 1u << 31;
@@ -62,7 +56,14 @@ struct PlacedEntry {
 struct BinnedPrimitives {
     std::vector<BinnedTriangle> triangles;
     std::vector<BinnedFragment> fragments;
-    std::vector<OwnedVertex> vertices;
+    // The copies of the vertices the triangles read, and their attributes, each
+    // copy's as many as its draw has, in one array: the copies are written every
+    // frame after other threads read them in the frame before, so each cache line
+    // less is one transfer less between the threads' caches (a copy with room for
+    // every attribute took 272 bytes; the overlay's text has 10 attributes).
+    std::vector<ProcessedVertex> vertices;
+    std::vector<uint32_t> attributeStart;
+    std::vector<double> attributes;
     // Every primitive in submission order.
     std::vector<PlacedEntry> placed;
     // The tiles any primitive may touch (grown as primitives are added).
@@ -82,7 +83,17 @@ struct BinnedPrimitives {
         touched.x1 = std::max(touched.x1, tiles.x1);
         touched.y1 = std::max(touched.y1, tiles.y1);
     }
-    // Points the copies' attributes at their own storage, once no more are added.
+    // Adds a copy of `v` with room for `count` attributes; returns where the caller
+    // writes them (valid until the next copy), and the copy's index in *index.
+    double* AddVertex(const ProcessedVertex& v, uint32_t count, uint32_t* index) {
+        *index = uint32_t(vertices.size());
+        vertices.push_back(v);
+        const size_t start = attributes.size();
+        attributeStart.push_back(uint32_t(start));
+        attributes.resize(start + count);
+        return attributes.data() + start;
+    }
+    // Points the copies' attributes at their place in `attributes`, once no more are added.
     void SettleVertices();
     // Fills the bins from the primitives, each bin in submission order.
     void FillBins();

@@ -302,7 +302,7 @@ void FastPath::RunTile(int32_t tx, int32_t ty, RenderTarget* target) const {
             }
             const BinnedTriangle& bt = binned.triangles[entry];
             const QueuedDraw& d = draws_[bt.draw];
-            auto vertex = [&](uint32_t i) { return i == kNoVertex ? nullptr : &binned.vertices[i].v; };
+            auto vertex = [&](uint32_t i) { return i == kNoVertex ? nullptr : &binned.vertices[i]; };
             const SetupTriangle t = MakeSetupTriangle({bt.x[0], bt.x[1], bt.x[2]}, {bt.y[0], bt.y[1], bt.y[2]},
                                                       {vertex(bt.v[0]), vertex(bt.v[1]), vertex(bt.v[2])},
                                                       vertex(bt.flat), bt.area2);

@@ -55,20 +55,17 @@ uint32_t SegmentFrontEnd::Own(uint32_t vertex) {
     if (!keepVertices_) return kNoVertex;
     uint32_t& index = scratch_.owned[Slot(vertex)];
     if (index == kNoVertex) {
-        index = uint32_t(out_.vertices.size());
-        OwnedVertex& o = out_.vertices.emplace_back();
-        o.v = Position(vertex);
-        ProcessAttributes(in_.layout, in_.data + size_t(vertex) * in_.stride, o.attr.data());
+        double* attr = out_.AddVertex(Position(vertex), in_.clip.attributeCount, &index);
+        ProcessAttributes(in_.layout, in_.data + size_t(vertex) * in_.stride, attr);
     }
     return index;
 }
 
 uint32_t SegmentFrontEnd::OwnCopy(const ProcessedVertex& v) {
     if (!keepVertices_) return kNoVertex;
-    const uint32_t index = uint32_t(out_.vertices.size());
-    OwnedVertex& o = out_.vertices.emplace_back();
-    o.v = v;
-    std::copy(v.attr, v.attr + in_.clip.attributeCount, o.attr.begin());
+    uint32_t index;
+    double* attr = out_.AddVertex(v, in_.clip.attributeCount, &index);
+    std::copy(v.attr, v.attr + in_.clip.attributeCount, attr);
     return index;
 }
 
