@@ -13,16 +13,20 @@
 namespace platform::d3d8::ref {
 namespace {
 
-// How long an idle thread looks for work before it sleeps, after a Run() that did
-// not say another follows, and how long the caller waits for the pool's threads to
-// finish before it sleeps. A sleeping thread here runs again 30 to 110 us after it
-// is woken, and frames drawn one after another leave 50 to 200 us of the
-// application's work between the last pass of one and the first of the next.
-// Swept on 15 threads, moving frames of the window against 5 us: 100 us made
-// them 1.04 to 1.39 times as fast, 200 us 1.05 to 1.40 times, for 7 to 45 % more
-// processor time a frame (bench/probe_frames.cpp, process_cpu_ms); fullscreen
-// frames the same within 2 %.
-constexpr std::chrono::nanoseconds kSpin = std::chrono::microseconds(200);
+// How long an idle thread looks for work before it sleeps when the caller's gaps
+// between Run()s have been long of late.
+constexpr std::chrono::nanoseconds kSpin = std::chrono::microseconds(5);
+// The longest gap between Run()s the threads spin through. A sleeping thread here
+// runs again 30 to 110 us after it is woken, later the deeper in the wake-up tree,
+// so a frame whose threads all slept starts about 100 us late; spinning through a
+// gap costs each thread the gap. Frames drawn one after another leave 30 to 200 us
+// of the application's work between the last pass of one and the first of the
+// next (bench/probe_frames.cpp, app_ms); frames paced by a 60 Hz display leave
+// 16 ms, where the threads sleep at once. Measured on 15 threads, moving frames of
+// the window: 1.05 to 1.4 times as fast as with a spin of 5 us always, and the same
+// within 5 % as with 200 us always, for the same processor time a frame
+// (process_cpu_ms), which paced frames do not spend.
+constexpr std::chrono::nanoseconds kLongestSpin = std::chrono::microseconds(500);
 // How long the threads wait spinning for the Run() that a Run() said follows at
 // once; a bound, so that a caller that does not come back costs no more than this.
 constexpr std::chrono::nanoseconds kSpinSoon = std::chrono::milliseconds(2);
@@ -50,9 +54,17 @@ uint64_t GenerationOf(uint64_t ticket) { return ticket >> 32; }
 
 }  // namespace
 
-ThreadPool::ThreadPool() : starter_(StartThread) {}
+ThreadPool::ThreadPool() : ThreadPool(StartThread) {}
 
-ThreadPool::ThreadPool(ThreadStarter starter) : starter_(std::move(starter)) {}
+ThreadPool::ThreadPool(ThreadStarter starter) : starter_(std::move(starter)) { gaps_.fill(std::chrono::seconds(1)); }
+
+std::chrono::nanoseconds ThreadPool::IdleSpin() const {
+    const std::chrono::nanoseconds longest = *std::max_element(gaps_.begin(), gaps_.end());
+    // Half as long again as the longest gap, so that one a little longer still finds
+    // the threads awake.
+    if (longest > kLongestSpin) return kSpin;
+    return std::min(longest + longest / 2, kLongestSpin);
+}
 
 ThreadPool::~ThreadPool() { Stop(); }
 
@@ -166,11 +178,12 @@ void ThreadPool::WorkerLoop(Worker& self, uint32_t index, uint64_t seen) {
 }
 
 void ThreadPool::RunBatch(uint32_t count, Trampoline fn, void* context, Next next) {
+    if (idle_) gaps_[gapAt_++ % kGaps] = std::chrono::steady_clock::now() - idleSince_;
     const uint64_t generation = ++generation_;
     fn_ = fn;
     context_ = context;
     remaining_.store(count, std::memory_order_relaxed);
-    spin_.store((next == Next::Soon ? kSpinSoon : kSpin).count(), std::memory_order_relaxed);
+    spin_.store((next == Next::Soon ? kSpinSoon : IdleSpin()).count(), std::memory_order_relaxed);
     // Each thread's range: one task each while there are fewer tasks than threads,
     // else an equal share in order, so that a frame like the last gives each thread
     // the tasks it had, whose memory its cache still holds.
@@ -184,11 +197,15 @@ void ThreadPool::RunBatch(uint32_t count, Trampoline fn, void* context, Next nex
     WakeChildren(0, count);
     uint32_t task;
     while (Claim(generation, 0, &task)) RunTask(task, 0);
-    if (!SpinUntil(kSpin, [&] { return remaining_.load() == 0; })) {
+    // The other tasks are running: waking the caller would cost as much as a thread's
+    // wake-up, so it spins as long as the threads would through a short gap.
+    if (!SpinUntil(kLongestSpin, [&] { return remaining_.load() == 0; })) {
         callerWaits_.store(true);
         for (uint32_t r; (r = remaining_.load()) != 0;) remaining_.wait(r);
         callerWaits_.store(false);
     }
+    idle_ = next == Next::Idle;
+    if (idle_) idleSince_ = std::chrono::steady_clock::now();
     // Every task has finished, so nothing refers to the caller's work any more.
     std::exception_ptr failure;
     {

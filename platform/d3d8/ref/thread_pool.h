@@ -9,8 +9,10 @@
 // memory its cache still holds: with one counter for all, the tiles of a moving
 // frame took 1.6 times as long on 15 threads, spread over the caches at random.
 //
-// Idle threads spin for a while (draws follow each other closely), then sleep, each
-// on a word of its own. A Run() wakes the sleepers as a tree: the caller wakes two
+// Idle threads spin for a while, then sleep, each on a word of its own. How long
+// they spin after a Run() follows the gaps the caller left between its Run()s of
+// late: when those were short (frames drawn one after another) the threads spin
+// through such a gap, else (frames paced by the display) they sleep almost at once. A Run() wakes the sleepers as a tree: the caller wakes two
 // threads, and every thread that sees the new tasks wakes two more before it takes
 // any, so the caller is back at its own tasks after two wake-ups and the wake-ups
 // run in parallel. Only as many threads are woken as the tasks can keep busy. A
@@ -29,7 +31,9 @@
 // One thread at a time may call Run() and Resize().
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -105,6 +109,8 @@ private:
     // pool's threads, 0 the caller) that a batch of `count` tasks can keep busy.
     void WakeChildren(uint32_t thread, uint32_t count);
     void WakeWorker(Worker& w);
+    // How long the threads spin after a Run() that said Next::Idle, from gaps_.
+    std::chrono::nanoseconds IdleSpin() const;
 
     ThreadStarter starter_;
     std::vector<std::unique_ptr<Worker>> workers_;
@@ -116,6 +122,14 @@ private:
     // How long, in nanoseconds, threads spin for the Run() after the current one
     // before they sleep; written before the ticket, read after it.
     std::atomic<int64_t> spin_{0};
+    // The gaps between the last kGaps Run()s that said Next::Idle and the Run()
+    // after each, and when the last Run() ended if it said Next::Idle. A pool starts
+    // as if its gaps were long.
+    static constexpr uint32_t kGaps = 4;
+    std::array<std::chrono::nanoseconds, kGaps> gaps_;
+    uint32_t gapAt_ = 0;
+    bool idle_ = false;
+    std::chrono::steady_clock::time_point idleSince_;
     alignas(64) std::atomic<uint32_t> remaining_{0};
     // True while the caller sleeps on remaining_.
     std::atomic<bool> callerWaits_{false};
