@@ -391,6 +391,8 @@ void FastPath::DrawQueued(RenderTarget* target, display::Image* image) {
     }, ThreadPool::Next::Soon);
     const uint64_t binned = Now();
     times_.frontEnd.wall += binned - start;
+    // A thread's wait between the passes is neither pass's work.
+    for (ThreadWork& w : work_) w.last = 0;
 
     TileRect all{tilesX_, tilesY_, -1, -1};
     for (uint32_t b = 0; b < batchCount_; ++b) {

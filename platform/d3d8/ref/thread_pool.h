@@ -12,13 +12,14 @@
 // Idle threads spin for a while, then sleep, each on a word of its own. How long
 // they spin after a Run() follows the gaps the caller left between its Run()s of
 // late: when those were short (frames drawn one after another) the threads spin
-// through such a gap, else (frames paced by the display) they sleep almost at once. A Run() wakes the sleepers as a tree: the caller wakes two
-// threads, and every thread that sees the new tasks wakes two more before it takes
-// any, so the caller is back at its own tasks after two wake-ups and the wake-ups
-// run in parallel. Only as many threads are woken as the tasks can keep busy. A
-// Run() that says another follows at once (Next::Soon) keeps the threads spinning
-// for it longer, so that the passes of one flush never pay for a wake-up between
-// them.
+// through such a gap, else (frames paced by the display) they sleep almost at once.
+// A Run() that says another follows at once (Next::Soon) keeps the threads spinning
+// for it, so that the passes of one flush never pay for a wake-up between them.
+//
+// A Run() wakes the sleepers as a tree: the caller wakes two threads, and every
+// thread that sees the new tasks wakes two more before it takes any, so the caller
+// is back at its own tasks after two wake-ups and the wake-ups run in parallel.
+// Only as many threads are woken as the tasks can keep busy.
 //
 // The pool works with the threads the system lets it start: when starting one
 // fails (a process limit, no memory for its stack), it keeps those it has, down to
@@ -118,25 +119,26 @@ private:
     std::unique_ptr<Range[]> ranges_;
     // The strength last asked for, reached or not.
     uint32_t asked_ = 1;
-    alignas(64) std::atomic<uint64_t> ticket_{0};
-    // How long, in nanoseconds, threads spin for the Run() after the current one
-    // before they sleep; written before the ticket, read after it.
-    std::atomic<int64_t> spin_{0};
-    // The gaps between the last kGaps Run()s that said Next::Idle and the Run()
-    // after each, and when the last Run() ended if it said Next::Idle. A pool starts
-    // as if its gaps were long.
+    // The caller's own: the gaps between the last kGaps Run()s that said
+    // Next::Idle and the Run() after each, and when the last Run() ended if it said
+    // Next::Idle. A pool starts as if its gaps were long.
     static constexpr uint32_t kGaps = 4;
     std::array<std::chrono::nanoseconds, kGaps> gaps_;
     uint32_t gapAt_ = 0;
     bool idle_ = false;
     std::chrono::steady_clock::time_point idleSince_;
+    uint64_t generation_ = 0;
+    alignas(64) std::atomic<uint64_t> ticket_{0};
+    // How long, in nanoseconds, threads spin for the Run() after the current one
+    // before they sleep; written before the ticket, read after it.
+    std::atomic<int64_t> spin_{0};
+    // The current Run()'s work, written before the ticket.
+    Trampoline fn_ = nullptr;
+    void* context_ = nullptr;
     alignas(64) std::atomic<uint32_t> remaining_{0};
     // True while the caller sleeps on remaining_.
     std::atomic<bool> callerWaits_{false};
     std::atomic<bool> stopping_{false};
-    uint64_t generation_ = 0;
-    Trampoline fn_ = nullptr;
-    void* context_ = nullptr;
     // The first exception a task of the current Run() threw.
     std::mutex failureMutex_;
     std::exception_ptr failure_;
