@@ -60,7 +60,8 @@ struct BinnedPrimitives {
     // copy's as many as its draw has, in one array: the copies are written every
     // frame after other threads read them in the frame before, so each cache line
     // less is one transfer less between the threads' caches (a copy with room for
-    // every attribute took 272 bytes; the overlay's text has 10 attributes).
+    // every attribute took 272 bytes; a draw with one set of texture coordinates
+    // has 10 attributes, 8 for its two colours and 2 for the set: 80 bytes).
     std::vector<ProcessedVertex> vertices;
     std::vector<uint32_t> attributeStart;
     std::vector<double> attributes;
